@@ -1,0 +1,214 @@
+#include "app/Application.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <tiffio.h>
+
+#include "app/MainLoop.h"
+#include "app/PollEvents.h"
+#include "app/Runtime.h"
+#include "platform/Cpu.h"
+#include "platform/FatalError.h"
+#include "platform/GamePaths.h"
+#include "platform/Log.h"
+#include "platform/Screen.h"
+#include "platform/Settings.h"
+#include "platform/Trace.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool settingIs(const char* name, const char* expected) {
+    char value[kInstallSettingCapacity];
+    return ReadInstallSetting(name, value) == kSettingOk && EqualsNoCase(value, expected);
+}
+
+std::string absoluteFrom(const fs::path& base, const std::string& path) {
+    return (fs::path(path).is_absolute() ? fs::path(path) : base / path).lexically_normal().string();
+}
+
+void closeTrace() { Trace().close(); }
+
+} // namespace
+
+int Application::run(const std::vector<std::string>& args) {
+    int exitStatus = 0;
+    if (!prepare(args, exitStatus))
+        return exitStatus;
+    startUp();
+
+    MainLoop loop(FrameClock(m_options.fixedStepMs), m_options.frames);
+    MainLoop::Steps steps;
+    steps.update = [this] { return update(); };
+    steps.queueInput = [this](uint32_t frame) { m_input.queueFrame(frame); };
+    steps.pollEvents = [this] { return PollEvents(m_translator, *this) != 0; };
+    steps.endFrame = [this](uint32_t frame) { endFrame(frame); };
+    uint32_t lastFrame = loop.run(steps);
+
+    shutDown(lastFrame);
+    return 0;
+}
+
+// Everything that must hold before start-up proper: the command line, the game folder, the files of
+// the harness, the settings. Problems here are usage errors (status 2), not fatal errors.
+bool Application::prepare(const std::vector<std::string>& args, int& exitStatus) {
+    std::string error;
+    if (!ParseCommandLine(args, m_options, error)) {
+        std::fprintf(stderr, "quillmark: %s\n\n%s", error.c_str(), UsageText());
+        exitStatus = 2;
+        return false;
+    }
+    if (m_options.help) {
+        std::fputs(UsageText(), stdout);
+        exitStatus = 0;
+        return false;
+    }
+    SetVerbose(m_options.verbose);
+
+    std::error_code ec;
+    const fs::path startFolder = fs::current_path(ec);
+    std::string gameDir = m_options.gameDir;
+    if (gameDir.empty())
+        gameDir = fs::exists(ResolveGamePath("quillmark.ini")) ? startFolder.string() : QM_DEFAULT_GAME_DIR;
+    if (!fs::is_directory(gameDir, ec)) {
+        std::fprintf(stderr, "quillmark: no game folder at %s\n\n%s", gameDir.c_str(), UsageText());
+        exitStatus = 2;
+        return false;
+    }
+
+    // Files named on the command line are relative to the folder the program was started in.
+    if (!m_options.inputFile.empty()) {
+        if (!m_input.load(absoluteFrom(startFolder, m_options.inputFile), error)) {
+            std::fprintf(stderr, "quillmark: %s\n", error.c_str());
+            exitStatus = 2;
+            return false;
+        }
+    }
+    if (!m_options.traceFile.empty()) {
+        std::string path = absoluteFrom(startFolder, m_options.traceFile);
+        if (!Trace().open(path, error)) {
+            std::fprintf(stderr, "quillmark: cannot write the trace file %s: %s\n", path.c_str(), error.c_str());
+            exitStatus = 2;
+            return false;
+        }
+        SetFatalErrorCleanup(closeTrace);
+    }
+    for (auto& [frame, file] : m_options.screenshots)
+        file = absoluteFrom(startFolder, file);
+    m_screenshotWritten.assign(m_options.screenshots.size(), false);
+
+    // The game folder becomes the current folder: the game's data names are relative to it.
+    if (!ChangeWorkingFolder(gameDir)) {
+        std::fprintf(stderr, "quillmark: cannot enter the game folder %s\n", gameDir.c_str());
+        exitStatus = 2;
+        return false;
+    }
+    LogVerbose("game folder %s", fs::current_path(ec).c_str());
+    if (!InstallSettings().loadFile(ResolveGamePath("quillmark.ini")))
+        LogVerbose("no quillmark.ini in the game folder");
+    for (const auto& [name, value] : m_options.settings)
+        InstallSettings().set(name, value);
+
+    if (m_options.headless) {
+        // No window and no sound card: SDL's dummy video driver and OpenAL's loopback rendering.
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+    }
+    return true;
+}
+
+void Application::startUp() {
+    char value[kInstallSettingCapacity];
+
+    // 1. The game must be installed.
+    if (ReadInstallSetting("Block4", value) != kSettingOk)
+        FatalError(kNotInstalledText);
+
+    // 2. The font engine; its result does not matter until a font is opened.
+    TTF_Init();
+    std::atexit(TTF_Quit);
+
+    // 3. Video memory and double buffering unless the installer switched hardware acceleration off.
+    HardwareSurfaces = (ReadInstallSetting("HWAccel", value) != kSettingOk || EqualsNoCase(value, "on")) ? 1 : 0;
+
+    // 4. SDL. SDL_Quit is registered after TTF_Quit, so it runs before it at exit.
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0)
+        FatalError(kSdlInitText);
+    std::atexit(SDL_Quit);
+
+    // 5. The 800 x 600 16-bit screen.
+    PresentationMode mode = m_options.headless   ? PresentationMode::Headless
+                            : m_options.windowed ? PresentationMode::Windowed
+                                                 : PresentationMode::Fullscreen;
+    ScreenFormat format = settingIs("ScreenFormat", "555") ? ScreenFormat::Rgb555 : ScreenFormat::Rgb565;
+    int buffers = settingIs("Buffers", "2") ? 2 : 1;
+    std::unique_ptr<Screen> screen = Screen::Open(mode, format, buffers);
+    if (!screen) {
+        LogVerbose("video: %s", SDL_GetError());
+        FatalError(kVideoModeText);
+    }
+    g_screen = screen.release(); // lives until the process ends
+    if (mode != PresentationMode::Headless)
+        SetFatalErrorWindow(g_screen->window());
+
+    // 6. The screen's pixel layout, which every converted image follows.
+    ScreenLayoutCode = g_screen->layoutCode();
+
+    // 7. Clip to the screen; the game draws its own pointer; key presses deliver their characters.
+    SDL_Rect whole{0, 0, Screen::kWidth, Screen::kHeight};
+    SDL_SetClipRect(g_screen->surface(), &whole);
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+
+    // 8. Gamma: the screen applies its ramp in software, starting from the identity ramp.
+    SetGammaControl(g_screen);
+
+    // 10. The frame-shrinking path depends on the processor.
+    MmxAvailable = QueryMmxSupport();
+
+    // 11. Image decoding prints no warnings.
+    TIFFSetWarningHandler(nullptr);
+}
+
+bool Application::update() {
+    // Until the game exists there is nothing to draw but the empty screen.
+    g_screen->flip();
+    return false;
+}
+
+void Application::endFrame(uint32_t frame) {
+    for (size_t i = 0; i < m_options.screenshots.size(); ++i) {
+        const auto& [shotFrame, file] = m_options.screenshots[i];
+        if (shotFrame != frame || m_screenshotWritten[i])
+            continue;
+        std::string error;
+        if (!g_screen->writePresentedPng(file, error))
+            std::fprintf(stderr, "quillmark: cannot write the screenshot %s: %s\n", file.c_str(), error.c_str());
+        m_screenshotWritten[i] = true;
+    }
+}
+
+void Application::shutDown(uint32_t lastFrame) {
+    for (size_t i = 0; i < m_options.screenshots.size(); ++i) {
+        if (!m_screenshotWritten[i]) {
+            std::fprintf(stderr, "quillmark: frame %u was never reached (the run ended at frame %u); %s not written\n",
+                         m_options.screenshots[i].first, lastFrame, m_options.screenshots[i].second.c_str());
+        }
+    }
+    Trace().close();
+}
+
+void Application::KeyDown(uint16_t, int32_t) {}
+void Application::KeyUp(uint16_t, int32_t) {}
+void Application::ButtonDown(int32_t, int32_t, int) {}
+void Application::ButtonUp(int32_t, int32_t, int) {}
+void Application::MouseMoved(int32_t, int32_t) {}
+
+} // namespace qm

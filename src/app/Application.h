@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/InputSink.h"
+#include "platform/CommandLine.h"
+#include "platform/InputScript.h"
+#include "platform/InputTranslator.h"
+
+namespace qm {
+
+// The program: reads the command line, starts up in the fixed order of the runtime (installation
+// check, font engine, video, the process-wide objects, the first level), runs the frame loop and
+// shuts down. Exit statuses: 0 for a normal end, 1 for fatal errors (FatalError ends the process
+// itself), 2 for usage errors and a malformed input file.
+class Application final : public InputSink {
+public:
+    int run(const std::vector<std::string>& args);
+
+    // Start-up texts, shown by FatalError.
+    static constexpr const char* kNotInstalledText = "Игра некорректно установлена\nУстановите ее заново";
+    static constexpr const char* kSdlInitText = "Couldn't initialize SDL";
+    static constexpr const char* kVideoModeText = "Couldn't set video mode";
+
+private:
+    bool prepare(const std::vector<std::string>& args, int& exitStatus);
+    void startUp();
+    bool update();
+    void endFrame(uint32_t frame);
+    void shutDown(uint32_t lastFrame);
+
+    // InputSink: until the game exists, input reaches nobody.
+    void KeyDown(uint16_t unicode, int32_t sym) override;
+    void KeyUp(uint16_t unicode, int32_t sym) override;
+    void ButtonDown(int32_t x, int32_t y, int button) override;
+    void ButtonUp(int32_t x, int32_t y, int button) override;
+    void MouseMoved(int32_t x, int32_t y) override;
+
+    LaunchOptions m_options;
+    InputScript m_input;
+    InputTranslator m_translator;
+    std::vector<bool> m_screenshotWritten;
+};
+
+} // namespace qm

@@ -1,0 +1,212 @@
+#include "platform/Screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <SDL_image.h>
+
+namespace qm {
+namespace {
+
+Uint32 pixelFormatOf(ScreenFormat format) {
+    return format == ScreenFormat::Rgb555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
+}
+
+// Expands a channel of `bits` bits to 8 bits, repeating its top bits, so that full intensity stays full.
+uint8_t expandChannel(unsigned value, int bits) {
+    return uint8_t((value << (8 - bits)) | (value >> (2 * bits - 8)));
+}
+
+bool clipToScreen(const SDL_Rect& in, SDL_Rect& out) {
+    int x0 = std::max(in.x, 0);
+    int y0 = std::max(in.y, 0);
+    int x1 = std::min(in.x + in.w, Screen::kWidth);
+    int y1 = std::min(in.y + in.h, Screen::kHeight);
+    if (x0 >= x1 || y0 >= y1)
+        return false;
+    out = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<Screen> Screen::Open(PresentationMode mode, ScreenFormat format, int bufferCount) {
+    std::unique_ptr<Screen> screen(new Screen);
+    screen->m_mode = mode;
+    screen->m_bufferCount = bufferCount == 2 ? 2 : 1;
+
+    Uint32 windowFlags = 0;
+    if (mode == PresentationMode::Fullscreen)
+        windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    screen->m_window = SDL_CreateWindow("Quillmark", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
+                                        kHeight, windowFlags);
+    if (!screen->m_window)
+        return nullptr;
+
+    // With a window, presenting waits for the vertical retrace as a hardware flip did; headless runs
+    // never wait.
+    Uint32 rendererFlags = mode == PresentationMode::Headless ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC;
+    screen->m_renderer = SDL_CreateRenderer(screen->m_window, -1, rendererFlags);
+    if (!screen->m_renderer && mode != PresentationMode::Headless)
+        screen->m_renderer = SDL_CreateRenderer(screen->m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!screen->m_renderer)
+        return nullptr;
+    if (SDL_RenderSetLogicalSize(screen->m_renderer, kWidth, kHeight) != 0)
+        return nullptr;
+
+    Uint32 pixelFormat = pixelFormatOf(format);
+    screen->m_texture =
+        SDL_CreateTexture(screen->m_renderer, pixelFormat, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+    if (!screen->m_texture)
+        return nullptr;
+    for (int i = 0; i < screen->m_bufferCount; ++i) {
+        screen->m_buffers[i] = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 16, pixelFormat);
+        if (!screen->m_buffers[i])
+            return nullptr;
+        SDL_FillRect(screen->m_buffers[i], nullptr, 0);
+    }
+    screen->m_presented.assign(size_t(kWidth) * kHeight, 0);
+    screen->m_uploadRow.resize(kWidth);
+    return screen;
+}
+
+Screen::~Screen() {
+    for (SDL_Surface* buffer : m_buffers)
+        SDL_FreeSurface(buffer);
+    if (m_texture)
+        SDL_DestroyTexture(m_texture);
+    if (m_renderer)
+        SDL_DestroyRenderer(m_renderer);
+    if (m_window)
+        SDL_DestroyWindow(m_window);
+}
+
+int Screen::layoutCode() const {
+    const SDL_PixelFormat* format = surface()->format;
+    return format->Rshift + format->Gshift;
+}
+
+void Screen::uploadRect(const SDL_Rect& rect) {
+    const SDL_Surface* source = surface();
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+        const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(source->pixels) +
+                                                            size_t(y) * size_t(source->pitch));
+        std::memcpy(&m_presented[size_t(y) * kWidth + size_t(rect.x)], row + rect.x, size_t(rect.w) * 2);
+    }
+    if (m_gammaChanged)
+        return; // render() uploads the whole picture through the new ramp
+    if (m_gammaTable.empty()) {
+        SDL_UpdateTexture(m_texture, &rect, &m_presented[size_t(rect.y) * kWidth + size_t(rect.x)], kWidth * 2);
+        return;
+    }
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+        const uint16_t* row = &m_presented[size_t(y) * kWidth];
+        for (int x = 0; x < rect.w; ++x)
+            m_uploadRow[size_t(x)] = gammaPixel(row[rect.x + x]);
+        SDL_Rect line{rect.x, y, rect.w, 1};
+        SDL_UpdateTexture(m_texture, &line, m_uploadRow.data(), kWidth * 2);
+    }
+}
+
+void Screen::render() {
+    if (m_gammaChanged) {
+        m_gammaChanged = false;
+        for (int y = 0; y < kHeight; ++y) {
+            const uint16_t* row = &m_presented[size_t(y) * kWidth];
+            for (int x = 0; x < kWidth; ++x)
+                m_uploadRow[size_t(x)] = gammaPixel(row[x]);
+            SDL_Rect line{0, y, kWidth, 1};
+            SDL_UpdateTexture(m_texture, &line, m_uploadRow.data(), kWidth * 2);
+        }
+    }
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    SDL_RenderCopy(m_renderer, m_texture, &m_view, nullptr);
+    SDL_RenderPresent(m_renderer);
+    ++m_presentCount;
+}
+
+void Screen::updateRects(std::span<const SDL_Rect> rects) {
+    for (const SDL_Rect& rect : rects) {
+        SDL_Rect clipped;
+        if (clipToScreen(rect, clipped))
+            uploadRect(clipped);
+    }
+    render();
+}
+
+void Screen::flip() {
+    uploadRect(SDL_Rect{0, 0, kWidth, kHeight});
+    render();
+    if (m_bufferCount == 2)
+        m_back ^= 1;
+}
+
+void Screen::setViewRect(const SDL_Rect& view) {
+    SDL_Rect clipped;
+    m_view = clipToScreen(view, clipped) ? clipped : SDL_Rect{0, 0, kWidth, kHeight};
+}
+
+void Screen::setGammaRamp(const GammaRamp& ramp) {
+    if (ramp == m_ramp)
+        return;
+    m_ramp = ramp;
+    m_gammaChanged = true;
+    rebuildGammaTable();
+}
+
+void Screen::rebuildGammaTable() {
+    if (m_ramp.isIdentity()) {
+        m_gammaTable.clear();
+        return;
+    }
+    const SDL_PixelFormat* format = surface()->format;
+    const int greenBits = format->Rshift == 11 ? 6 : 5;
+    m_gammaTable.resize(65536);
+    for (unsigned pixel = 0; pixel < 65536; ++pixel) {
+        unsigned r = (pixel >> format->Rshift) & 31;
+        unsigned g = (pixel >> format->Gshift) & ((1u << greenBits) - 1);
+        unsigned b = pixel & 31;
+        unsigned r8 = m_ramp.red[expandChannel(r, 5)] >> 8;
+        unsigned g8 = m_ramp.green[expandChannel(g, greenBits)] >> 8;
+        unsigned b8 = m_ramp.blue[expandChannel(b, 5)] >> 8;
+        m_gammaTable[pixel] =
+            uint16_t(((r8 >> 3) << format->Rshift) | ((g8 >> (8 - greenBits)) << format->Gshift) | (b8 >> 3));
+    }
+}
+
+std::vector<uint8_t> Screen::presentedRgb() const {
+    const SDL_PixelFormat* format = surface()->format;
+    const int greenBits = format->Rshift == 11 ? 6 : 5;
+    std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+    uint8_t* out = rgb.data();
+    for (int y = 0; y < kHeight; ++y) {
+        // The view rectangle is stretched over the whole screen by nearest-pixel sampling.
+        int sy = m_view.y + int(int64_t(y) * m_view.h / kHeight);
+        for (int x = 0; x < kWidth; ++x) {
+            int sx = m_view.x + int(int64_t(x) * m_view.w / kWidth);
+            uint16_t pixel = gammaPixel(m_presented[size_t(sy) * kWidth + size_t(sx)]);
+            *out++ = expandChannel((pixel >> format->Rshift) & 31, 5);
+            *out++ = expandChannel((pixel >> format->Gshift) & ((1u << greenBits) - 1), greenBits);
+            *out++ = expandChannel(pixel & 31, 5);
+        }
+    }
+    return rgb;
+}
+
+bool Screen::writePresentedPng(const std::string& path, std::string& error) const {
+    std::vector<uint8_t> rgb = presentedRgb();
+    SDL_Surface* image =
+        SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), kWidth, kHeight, 24, kWidth * 3, SDL_PIXELFORMAT_RGB24);
+    if (!image) {
+        error = SDL_GetError();
+        return false;
+    }
+    bool ok = IMG_SavePNG(image, path.c_str()) == 0;
+    if (!ok)
+        error = IMG_GetError();
+    SDL_FreeSurface(image);
+    return ok;
+}
+
+} // namespace qm

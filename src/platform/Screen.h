@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/GammaRamp.h"
+
+namespace qm {
+
+enum class ScreenFormat { Rgb565, Rgb555 };
+enum class PresentationMode { Fullscreen, Windowed, Headless };
+
+// The game's screen: one (or, for tests, two) 800 x 600 software surfaces of 16 bits, in the 5-6-5 or
+// 5-5-5 layout. Everything the game draws goes into `surface()`. Presenting uploads the changed parts
+// into a streaming texture of the same layout and draws it scaled to the window with the aspect ratio
+// kept; the gamma ramp is applied to the pixels on their way to the texture, and the camera's view
+// rectangle is the source rectangle of the final draw.
+class Screen final : public GammaControl {
+public:
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 600;
+
+    // Opens the window and the renderer. Returns null on failure; SDL_GetError() says why.
+    // `bufferCount` 2 emulates a flipping double buffer: after a flip the drawing surface holds the
+    // frame before the last one, as a real back buffer would.
+    static std::unique_ptr<Screen> Open(PresentationMode mode, ScreenFormat format, int bufferCount);
+    ~Screen() override;
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    // The surface being drawn: the only buffer, or the back buffer.
+    SDL_Surface* surface() const { return m_buffers[m_back]; }
+    int bufferCount() const { return m_bufferCount; }
+    // Red shift plus green shift of the pixel layout: 16 for 5-6-5, 15 for 5-5-5.
+    int layoutCode() const;
+    SDL_Window* window() const { return m_window; }
+    PresentationMode mode() const { return m_mode; }
+
+    // Presents the given rectangles of the drawing surface (screen pixels; parts outside the screen
+    // are ignored). Everything else on the screen stays as it was presented before.
+    void updateRects(std::span<const SDL_Rect> rects);
+    // Presents the whole drawing surface; with two buffers, the buffers then change places.
+    void flip();
+
+    // The part of the presented picture that fills the screen (the camera): x, y, width, height.
+    // The full screen, (0, 0, 800, 600), is the normal view.
+    void setViewRect(const SDL_Rect& view);
+    SDL_Rect viewRect() const { return m_view; }
+
+    // Gamma control: the saved ramp is the identity ramp; a ramp other than the identity is applied
+    // in software to every presented pixel.
+    const GammaRamp& savedRamp() const override { return m_savedRamp; }
+    void setGammaRamp(const GammaRamp& ramp) override;
+    const GammaRamp& gammaRamp() const { return m_ramp; }
+
+    // The picture as the player last saw it, with gamma and view applied: 800 x 600 RGB, 3 bytes a
+    // pixel, rows top first.
+    std::vector<uint8_t> presentedRgb() const;
+    // Writes presentedRgb() as an RGB PNG file. On failure returns false with a reason in `error`.
+    bool writePresentedPng(const std::string& path, std::string& error) const;
+
+    // Number of presents so far (updateRects or flip).
+    uint64_t presentCount() const { return m_presentCount; }
+
+private:
+    Screen() = default;
+    void uploadRect(const SDL_Rect& rect);
+    void render();
+    void rebuildGammaTable();
+    uint16_t gammaPixel(uint16_t pixel) const { return m_gammaTable.empty() ? pixel : m_gammaTable[pixel]; }
+
+    PresentationMode m_mode = PresentationMode::Headless;
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    SDL_Surface* m_buffers[2] = {nullptr, nullptr};
+    int m_bufferCount = 1;
+    int m_back = 0;
+    SDL_Rect m_view{0, 0, kWidth, kHeight};
+
+    // What the texture shows, before gamma: the picture of the last present.
+    std::vector<uint16_t> m_presented;
+    // Scratch row buffer for gamma-mapped uploads.
+    std::vector<uint16_t> m_uploadRow;
+
+    GammaRamp m_savedRamp = GammaRamp::Identity();
+    GammaRamp m_ramp = GammaRamp::Identity();
+    // 65536 entries mapping a screen pixel through the ramp; empty while the ramp is the identity.
+    std::vector<uint16_t> m_gammaTable;
+    bool m_gammaChanged = false;
+
+    uint64_t m_presentCount = 0;
+};
+
+} // namespace qm
