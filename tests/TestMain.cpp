@@ -1,8 +1,8 @@
+#include "app/LeakSuppressions.h"
+
 #include <cstdlib>
 
 #include <gtest/gtest.h>
-
-#include "app/LeakSuppressions.h"
 
 // Every test runs without a display or a sound card: SDL's dummy drivers and OpenAL's null backend.
 int main(int argc, char** argv) {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/FrameClock.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
-
-#include "platform/FrameClock.h"
 
 namespace qm {
 
@@ -16,10 +16,10 @@ namespace qm {
 class MainLoop {
 public:
     struct Steps {
-        std::function<bool()> update;                 // true: end the program
+        std::function<bool()> update;                   // true: end the program
         std::function<void(uint32_t frame)> queueInput; // optional
-        std::function<bool()> pollEvents;             // true: end the program
-        std::function<void(uint32_t frame)> endFrame; // optional
+        std::function<bool()> pollEvents;               // true: end the program
+        std::function<void(uint32_t frame)> endFrame;   // optional
     };
 
     MainLoop(FrameClock clock, std::optional<uint32_t> lastFrame) : m_clock(clock), m_lastFrame(lastFrame) {}

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "platform/FrameClock.h"
+
+#include <cstdint>
 
 namespace qm {
 

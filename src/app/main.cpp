@@ -1,8 +1,8 @@
-#include <string>
-#include <vector>
-
 #include "app/Application.h"
 #include "app/LeakSuppressions.h"
+
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -83,8 +83,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, LaunchOptions& optio
                 return false;
             uint32_t number;
             if (!parseUnsigned(value, number) || (arg == "--fixed-step" && number == 0)) {
-                error = arg + " needs a " + (arg == "--frames" ? "number" : "positive number of milliseconds") +
-                        ", not '" + value + "'";
+                error = arg + " needs a " +
+                        (arg == "--frames" ? "number" : "positive number of milliseconds") + ", not '" +
+                        value + "'";
                 return false;
             }
             (arg == "--frames" ? options.frames : options.fixedStepMs) = number;

@@ -13,9 +13,13 @@ std::atomic<void (*)()> g_cleanup{nullptr};
 std::atomic<bool> g_ending{false};
 } // namespace
 
-void SetFatalErrorWindow(SDL_Window* window) { g_window = window; }
+void SetFatalErrorWindow(SDL_Window* window) {
+    g_window = window;
+}
 
-void SetFatalErrorCleanup(void (*cleanup)()) { g_cleanup = cleanup; }
+void SetFatalErrorCleanup(void (*cleanup)()) {
+    g_cleanup = cleanup;
+}
 
 void FatalError(const std::string& text) {
     // A second fatal error while the first is being shown (another thread, or the cleanup) must not

@@ -25,7 +25,9 @@ GammaRamp GammaRamp::Identity() {
     return ramp;
 }
 
-bool GammaRamp::isIdentity() const { return *this == Identity(); }
+bool GammaRamp::isIdentity() const {
+    return *this == Identity();
+}
 
 GammaRamp ScaleGammaRamp(const GammaRamp& saved, float factor) {
     GammaRamp ramp;
@@ -35,9 +37,13 @@ GammaRamp ScaleGammaRamp(const GammaRamp& saved, float factor) {
     return ramp;
 }
 
-void SetGammaControl(GammaControl* control) { g_gammaControl = control; }
+void SetGammaControl(GammaControl* control) {
+    g_gammaControl = control;
+}
 
-GammaControl* CurrentGammaControl() { return g_gammaControl; }
+GammaControl* CurrentGammaControl() {
+    return g_gammaControl;
+}
 
 void SetGamma(float factor) {
     if (!g_gammaControl)

@@ -1,13 +1,13 @@
 #include "platform/InputScript.h"
 
+#include "platform/KeyTranslation.h"
+
 #include <charconv>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include <SDL.h>
-
-#include "platform/KeyTranslation.h"
 
 namespace qm {
 namespace {
@@ -26,7 +26,9 @@ bool parseInt(const std::string& text, int64_t& value) {
 }
 
 // The character a key press carries when the file gives none: printable ASCII types itself.
-uint16_t defaultCharacter(int32_t sym) { return sym >= 32 && sym <= 126 ? uint16_t(sym) : 0; }
+uint16_t defaultCharacter(int32_t sym) {
+    return sym >= 32 && sym <= 126 ? uint16_t(sym) : 0;
+}
 
 void encodeUtf8(uint16_t c, char* out) {
     if (c < 0x80) {
@@ -102,8 +104,12 @@ bool InputScript::parse(const std::string& text, const std::string& name, std::s
         lastFrame = uint32_t(frame);
 
         const std::string& kind = words[1];
-        auto wantCount = [&](size_t low, size_t high) { return numbers.size() >= low && numbers.size() <= high; };
-        auto inScreen = [&](int64_t x, int64_t y) { return x >= INT16_MIN && x <= INT16_MAX && y >= INT16_MIN && y <= INT16_MAX; };
+        auto wantCount = [&](size_t low, size_t high) {
+            return numbers.size() >= low && numbers.size() <= high;
+        };
+        auto inScreen = [&](int64_t x, int64_t y) {
+            return x >= INT16_MIN && x <= INT16_MAX && y >= INT16_MIN && y <= INT16_MAX;
+        };
         Event event;
         event.frame = uint32_t(frame);
         if (kind == "move" || kind == "down" || kind == "up" || kind == "click") {
@@ -129,7 +135,9 @@ bool InputScript::parse(const std::string& text, const std::string& name, std::s
                 m_events.push_back(event);
                 event.kind = Event::Kind::Up;
             } else {
-                event.kind = isMove ? Event::Kind::Move : kind == "down" ? Event::Kind::Down : Event::Kind::Up;
+                event.kind = isMove           ? Event::Kind::Move
+                             : kind == "down" ? Event::Kind::Down
+                                              : Event::Kind::Up;
             }
             m_events.push_back(event);
         } else if (kind == "keydown" || kind == "keyup" || kind == "key") {
@@ -137,10 +145,12 @@ bool InputScript::parse(const std::string& text, const std::string& name, std::s
                 return fail(kind + " takes SYM [CHAR]");
             SDL_Scancode scancode;
             SDL_Keycode keycode;
-            if (numbers[0] < 0 || numbers[0] > INT32_MAX || !SdlKeyFromLegacy(int32_t(numbers[0]), scancode, keycode))
+            if (numbers[0] < 0 || numbers[0] > INT32_MAX ||
+                !SdlKeyFromLegacy(int32_t(numbers[0]), scancode, keycode))
                 return fail("unknown key number " + words[2]);
             event.sym = int32_t(numbers[0]);
-            if (numbers.size() == 2 && (numbers[1] < 0 || numbers[1] > 0xFFFF || (numbers[1] >= 0xD800 && numbers[1] <= 0xDFFF)))
+            if (numbers.size() == 2 &&
+                (numbers[1] < 0 || numbers[1] > 0xFFFF || (numbers[1] >= 0xD800 && numbers[1] <= 0xDFFF)))
                 return fail("CHAR must be a 16-bit character code");
             bool hasChar = numbers.size() == 2;
             uint16_t given = hasChar ? uint16_t(numbers[1]) : 0;
@@ -157,7 +167,7 @@ bool InputScript::parse(const std::string& text, const std::string& name, std::s
         } else if (kind == "minimize" || kind == "restore" || kind == "quit") {
             if (!numbers.empty())
                 return fail(kind + " takes no arguments");
-            event.kind = kind == "minimize" ? Event::Kind::Minimize
+            event.kind = kind == "minimize"  ? Event::Kind::Minimize
                          : kind == "restore" ? Event::Kind::Restore
                                              : Event::Kind::Quit;
             m_events.push_back(event);
@@ -237,7 +247,8 @@ void InputScript::queueFrame(uint32_t frame) {
         case Event::Kind::Restore:
             sdl.type = SDL_WINDOWEVENT;
             sdl.window.timestamp = now;
-            sdl.window.event = e.kind == Event::Kind::Minimize ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
+            sdl.window.event =
+                e.kind == Event::Kind::Minimize ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
             SDL_PushEvent(&sdl);
             break;
         case Event::Kind::Quit:

@@ -8,19 +8,29 @@ bool g_applicationActive = true;
 
 int legacyButton(Uint8 button) {
     switch (button) {
-    case SDL_BUTTON_LEFT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    case SDL_BUTTON_RIGHT: return 3;
-    case SDL_BUTTON_X1: return 6;
-    case SDL_BUTTON_X2: return 7;
-    default: return int(button) + 2;
+    case SDL_BUTTON_LEFT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    case SDL_BUTTON_RIGHT:
+        return 3;
+    case SDL_BUTTON_X1:
+        return 6;
+    case SDL_BUTTON_X2:
+        return 7;
+    default:
+        return int(button) + 2;
     }
 }
 } // namespace
 
-bool IsApplicationActive() { return g_applicationActive; }
+bool IsApplicationActive() {
+    return g_applicationActive;
+}
 
-void SetApplicationActive(bool active) { g_applicationActive = active; }
+void SetApplicationActive(bool active) {
+    g_applicationActive = active;
+}
 
 uint16_t FirstCharacterOfUtf8(const char* text) {
     const auto* s = reinterpret_cast<const unsigned char*>(text);
@@ -83,7 +93,8 @@ void InputTranslator::translate(const SDL_Event& sdl, InputEvent& event) {
     case SDL_MOUSEBUTTONUP:
         m_mouseX = sdl.button.x;
         m_mouseY = sdl.button.y;
-        event.type = sdl.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Type::ButtonDown : InputEvent::Type::ButtonUp;
+        event.type =
+            sdl.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Type::ButtonDown : InputEvent::Type::ButtonUp;
         event.button = legacyButton(sdl.button.button);
         event.x = m_mouseX;
         event.y = m_mouseY;
@@ -103,7 +114,8 @@ void InputTranslator::translate(const SDL_Event& sdl, InputEvent& event) {
     case SDL_WINDOWEVENT:
         if (sdl.window.event == SDL_WINDOWEVENT_MINIMIZED)
             SetApplicationActive(false);
-        else if (sdl.window.event == SDL_WINDOWEVENT_RESTORED || sdl.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+        else if (sdl.window.event == SDL_WINDOWEVENT_RESTORED ||
+                 sdl.window.event == SDL_WINDOWEVENT_MAXIMIZED)
             SetApplicationActive(true);
         return;
     case SDL_QUIT:

@@ -8,9 +8,13 @@ namespace {
 bool g_verbose = false;
 }
 
-void SetVerbose(bool on) { g_verbose = on; }
+void SetVerbose(bool on) {
+    g_verbose = on;
+}
 
-bool IsVerbose() { return g_verbose; }
+bool IsVerbose() {
+    return g_verbose;
+}
 
 void LogVerbose(const char* format, ...) {
     if (!g_verbose)

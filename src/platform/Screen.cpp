@@ -45,7 +45,8 @@ std::unique_ptr<Screen> Screen::Open(PresentationMode mode, ScreenFormat format,
 
     // With a window, presenting waits for the vertical retrace as a hardware flip did; headless runs
     // never wait.
-    Uint32 rendererFlags = mode == PresentationMode::Headless ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC;
+    Uint32 rendererFlags =
+        mode == PresentationMode::Headless ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC;
     screen->m_renderer = SDL_CreateRenderer(screen->m_window, -1, rendererFlags);
     if (!screen->m_renderer && mode != PresentationMode::Headless)
         screen->m_renderer = SDL_CreateRenderer(screen->m_window, -1, SDL_RENDERER_SOFTWARE);
@@ -96,7 +97,8 @@ void Screen::uploadRect(const SDL_Rect& rect) {
     if (m_gammaChanged)
         return; // render() uploads the whole picture through the new ramp
     if (m_gammaTable.empty()) {
-        SDL_UpdateTexture(m_texture, &rect, &m_presented[size_t(rect.y) * kWidth + size_t(rect.x)], kWidth * 2);
+        SDL_UpdateTexture(m_texture, &rect, &m_presented[size_t(rect.y) * kWidth + size_t(rect.x)],
+                          kWidth * 2);
         return;
     }
     for (int y = rect.y; y < rect.y + rect.h; ++y) {
@@ -196,8 +198,8 @@ std::vector<uint8_t> Screen::presentedRgb() const {
 
 bool Screen::writePresentedPng(const std::string& path, std::string& error) const {
     std::vector<uint8_t> rgb = presentedRgb();
-    SDL_Surface* image =
-        SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), kWidth, kHeight, 24, kWidth * 3, SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), kWidth, kHeight, 24, kWidth * 3,
+                                                            SDL_PIXELFORMAT_RGB24);
     if (!image) {
         error = SDL_GetError();
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/GammaRamp.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -7,8 +9,6 @@
 #include <vector>
 
 #include <SDL.h>
-
-#include "platform/GammaRamp.h"
 
 namespace qm {
 

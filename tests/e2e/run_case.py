@@ -10,6 +10,7 @@ case.json holds:
   stderr      substrings that standard error must contain (list)
   trace       file of the case with the expected trace, compared line by line (JSON objects)
   screenshots {"N": "expected.png"}: the picture of frame N, compared pixel for pixel
+  unreached   frame numbers whose screenshot must not be written (the run ended before them)
   remove      files to delete from the copied game folder before the run (list)
   files       {"name": "expected file"}: files the run must leave in the game folder, byte for byte
 
@@ -121,7 +122,7 @@ def main():
     if "input" in case:
         command += ["--input", os.path.join(opts.case, case["input"])]
     shots = {}
-    for frame, expected in case.get("screenshots", {}).items():
+    for frame in list(case.get("screenshots", {})) + [str(n) for n in case.get("unreached", [])]:
         shots[frame] = os.path.join(opts.work, f"frame-{frame}.png")
         command += ["--screenshot", f"{frame}:{shots[frame]}"]
     command += case.get("args", [])
@@ -142,7 +143,9 @@ def main():
             failures.append(f"standard error lacks {needle!r}")
     if "trace" in case:
         expected = os.path.join(opts.case, case["trace"])
-        if update:
+        if not os.path.exists(trace):
+            failures.append("no trace file was written")
+        elif update:
             shutil.copyfile(trace, expected)
         else:
             problem = compare_trace(expected, trace)
@@ -165,6 +168,11 @@ def main():
                 first = pixels[0]
                 failures.append(f"screenshot of frame {frame} differs in {len(set(pixels))} pixels, first at "
                                 f"({first % width}, {first // width}); observed picture kept at {shots[frame]}")
+    for frame in case.get("unreached", []):
+        if os.path.exists(shots[str(frame)]):
+            failures.append(f"a screenshot of frame {frame} was written, but the run should have ended before it")
+        elif f"frame {frame} was never reached" not in stderr:
+            failures.append(f"standard error does not say that frame {frame} was never reached")
     for name, expected_name in case.get("files", {}).items():
         path = os.path.join(game, name)
         with open(os.path.join(opts.case, expected_name), "rb") as f:

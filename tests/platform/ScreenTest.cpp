@@ -1,0 +1,64 @@
+#include "platform/Screen.h"
+
+#include "support/SdlTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace qm {
+namespace {
+
+TEST(Screen, BothLayoutsGiveTheirCode) {
+    test::UseSdlVideo();
+    auto screen565 = Screen::Open(PresentationMode::Headless, ScreenFormat::Rgb565, 1);
+    auto screen555 = Screen::Open(PresentationMode::Headless, ScreenFormat::Rgb555, 1);
+    ASSERT_TRUE(screen565 && screen555) << SDL_GetError();
+    EXPECT_EQ(screen565->layoutCode(), 16);
+    EXPECT_EQ(screen555->layoutCode(), 15);
+    EXPECT_EQ(screen565->surface()->w, 800);
+    EXPECT_EQ(screen565->surface()->h, 600);
+    EXPECT_EQ(screen565->surface()->format->BitsPerPixel, 16);
+}
+
+TEST(Screen, OnlyGivenRectanglesArePresented) {
+    test::UseSdlVideo();
+    auto screen = Screen::Open(PresentationMode::Headless, ScreenFormat::Rgb565, 1);
+    ASSERT_TRUE(screen);
+    SDL_FillRect(screen->surface(), nullptr, 0xFFFF);
+    SDL_Rect dirty[] = {{10, 20, 5, 5}, {790, 590, 50, 50}}; // the second is cut at the screen's edge
+    screen->updateRects(dirty);
+    std::vector<uint8_t> rgb = screen->presentedRgb();
+    auto at = [&](int x, int y) { return rgb[(size_t(y) * 800 + size_t(x)) * 3]; };
+    EXPECT_EQ(at(10, 20), 255);
+    EXPECT_EQ(at(14, 24), 255);
+    EXPECT_EQ(at(15, 24), 0) << "outside the rectangle the old picture stays";
+    EXPECT_EQ(at(799, 599), 255);
+    EXPECT_EQ(screen->presentCount(), 1u);
+}
+
+TEST(Screen, TwoBuffersSwapOnFlip) {
+    test::UseSdlVideo();
+    auto screen = Screen::Open(PresentationMode::Headless, ScreenFormat::Rgb565, 2);
+    ASSERT_TRUE(screen);
+    SDL_Surface* first = screen->surface();
+    SDL_FillRect(first, nullptr, 0xF800);
+    screen->flip();
+    EXPECT_NE(screen->surface(), first) << "after a flip the other buffer is drawn";
+    screen->flip();
+    EXPECT_EQ(screen->surface(), first);
+}
+
+TEST(Screen, TheViewRectangleFillsTheScreen) {
+    test::UseSdlVideo();
+    auto screen = Screen::Open(PresentationMode::Headless, ScreenFormat::Rgb565, 1);
+    ASSERT_TRUE(screen);
+    SDL_FillRect(screen->surface(), nullptr, 0);
+    SDL_Rect corner{0, 0, 400, 300};
+    SDL_FillRect(screen->surface(), &corner, 0x001F); // blue top-left quarter
+    screen->setViewRect(corner);
+    screen->flip();
+    std::vector<uint8_t> rgb = screen->presentedRgb();
+    EXPECT_EQ(rgb[(599 * 800 + 799) * 3 + 2], 255) << "the quarter is stretched over the whole picture";
+}
+
+} // namespace
+} // namespace qm
