@@ -10,6 +10,7 @@
 #include "platform/Screen.h"
 #include "platform/Settings.h"
 #include "platform/Trace.h"
+#include "script/ScriptHost.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -178,6 +179,11 @@ void Application::startUp() {
 
     // 11. Image decoding prints no warnings.
     TIFFSetWarningHandler(nullptr);
+
+    // 13. The process-wide objects, each after the ones it may use: SoundSystem, ScriptHost, Game,
+    // MusicPlayer, VideoPlayer. The script host starts the interpreter on this thread, then the
+    // script thread, which waits for its first turn.
+    g_scripts = new ScriptHost();
 }
 
 int32_t Application::ChooseHardwareSurfaces() {
