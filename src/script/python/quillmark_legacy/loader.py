@@ -10,7 +10,7 @@ own lines even when they hold bytes that are not UTF-8.
 
 from . import cache
 
-__all__ = ["LegacyLoader", "remember_source"]
+__all__ = ["LegacyLoader", "remember_source", "plain_newlines"]
 
 # exec_module and its helper carry the import system's own file name: the import system trims the
 # frames of that file that lead up to a function called _call_with_frames_removed, so an error in
@@ -43,6 +43,11 @@ def _make_trampoline():
     namespace = {"_clean_exception": clean_exception, "__name__": "_frozen_importlib"}
     exec(compile(_TRAMPOLINE, filename, "exec"), namespace)
     return namespace["exec_module"]
+
+
+def plain_newlines(text):
+    # Old scripts come from Windows: \r\n (and a stray \r) end lines as \n does.
+    return text.replace("\r\n", "\n").replace("\r", "\n") if "\r" in text else text
 
 
 def remember_source(filename, text):
@@ -78,9 +83,7 @@ class LegacyLoader:
         return self.path
 
     def get_source(self, fullname=None):
-        from .translator import normalize_newlines
-
-        return normalize_newlines(self._read().decode("latin-1"))
+        return plain_newlines(self._read().decode("latin-1"))
 
     def get_code(self, fullname=None):
         """The module's translated code; raises SyntaxError for a script that does not parse."""
@@ -123,10 +126,7 @@ class LegacyLoader:
 
         runtime.configure_cache(self.cache_dir)
         install_excepthook()
-        text = data.decode("latin-1")
-        if "\r" in text:
-            text = text.replace("\r\n", "\n").replace("\r", "\n")
-        remember_source(self.path, text)
+        remember_source(self.path, plain_newlines(data.decode("latin-1")))
         try:
             code = self._code(data)
         except SyntaxError as error:

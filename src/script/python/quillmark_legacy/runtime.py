@@ -377,10 +377,10 @@ def legacy_compile(source, filename, mode, flags=0, dont_inherit=False, *args, *
 
 def execfile(filename, globals=None, locals=None):
     globals, locals = _namespaces(globals, locals, 1)
-    with _native_open(filename, "rb") as handle:
-        text = handle.read().decode("latin-1")
-    from .loader import remember_source
+    from .loader import plain_newlines, remember_source
 
+    with _native_open(filename, "rb") as handle:
+        text = plain_newlines(handle.read().decode("latin-1"))
     remember_source(filename, text)
     _native_exec(translate_text(text, filename, "exec"), globals, locals)
 

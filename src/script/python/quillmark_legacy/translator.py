@@ -37,7 +37,24 @@ def _refactoring_tool():
         # Fixers marked explicit (buffer, idioms, set_literal, ws_comma) are not in the default set
         # and stay off because they are not named as explicit here.
         _tool = RefactoringTool(names)
+        for fixer in _tool.bmi_post_order:
+            if type(fixer).__name__ == "FixSorted":
+                _precheck_sort(fixer)
     return _tool
+
+
+def _precheck_sort(fixer):
+    """The sorted() fixer's pattern is tried on every call and attribute chain and costs most of a
+    translation. It can only match where a `sort` or `sorted` name occurs, so look for one first;
+    what the fixer does is unchanged."""
+    full_match = fixer.match
+
+    def match(node):
+        if not any(leaf.value in ("sort", "sorted") for leaf in node.leaves()):
+            return False
+        return full_match(node)
+
+    fixer.match = match
 
 
 def normalize_newlines(text):
