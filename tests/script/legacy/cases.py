@@ -190,6 +190,8 @@ print r[1:3], r[:-1], bool(r), bool(Row([1]))
 print round(2.5), round(-2.5), round(0.5), round(1.5), round(-0.5)
 print round(7), round(2.675, 2), round(0.125, 2), round(1234.5678, -2), round(-0.4)
 print round(1e300, 2), round(5.5), type(round(3)).__name__
+import math
+print math.floor(2.5), math.ceil(2.1), math.floor(7.5) / 2, math.floor(-0.5), math.sqrt(16)
 """, None),
 
     ("dict_methods", br"""

@@ -3,8 +3,8 @@
 The fixers have made the source Python 3 syntax; what syntax alone cannot decide is left to the
 runtime. Division, ordering comparisons, % on strings, str(), the str methods that depend on
 character classes, list.sort, raise and except become calls to helpers that look at the values
-(see runtime.py); imports of the old `string`, `types`, `re`, `sets`, `traceback` and `time`
-modules get the old modules; classes that define __cmp__, __div__ or __getslice__ get a decorator
+(see runtime.py); imports of the old `string`, `types`, `re`, `sets`, `traceback`, `time` and
+`math` modules get the old modules (lib/); classes that define __cmp__, __div__ or __getslice__ get a decorator
 that adds the Python 3 methods.
 """
 
@@ -16,7 +16,7 @@ from .strings import METHODS as _STRING_METHODS
 __all__ = ["LegacyTransformer"]
 
 _PACKAGE = __name__.rpartition(".")[0]
-LEGACY_MODULES = frozenset(("string", "types", "re", "sets", "traceback", "time"))
+LEGACY_MODULES = frozenset(("string", "types", "re", "sets", "traceback", "time", "math"))
 
 _ORDERING = {ast.Lt: "lt", ast.LtE: "le", ast.Gt: "gt", ast.GtE: "ge"}
 _OPERATOR_TEXT = {
