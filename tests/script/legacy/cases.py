@@ -224,7 +224,24 @@ print total, list(xrange(3))
 print apply(max, (3, 9)), apply(lambda a, b=0: a - b, (5,), {"b": 2})
 print reduce(lambda a, b: a * b, [1, 2, 3, 4]), reduce(lambda a, b: a + b, [], 10)
 print cmp(1, 2), cmp("b", "a"), cmp(3, 3)
-print map(str, [0.5, 1.0 / 3])
+print map(str, [0.5, 1.0 / 3]), oct(8), oct(0), oct(-8), coerce(1, 2.5), intern("a")
+""", None),
+
+    ("modules_reload_execfile", br"""
+import sets, time
+print sorted(sets.Set([2, 1])), len(sets.ImmutableSet([1, 1])), type(time.clock()).__name__
+f = open("helper_mod.py", "w")
+f.write("value = 7 / 2\n")
+f.close()
+import helper_mod
+print helper_mod.value
+f = open("helper_mod.py", "w")
+f.write("value = 9 / 2\nprint 'reloaded',\n")
+f.close()
+same = reload(helper_mod)
+print same is helper_mod, helper_mod.value
+execfile("helper_mod.py")
+print value
 """, None),
 
     ("sorting", br"""

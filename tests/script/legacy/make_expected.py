@@ -29,11 +29,13 @@ def run(name, source):
     saved, cwd = sys.stdout, os.getcwd()
     sys.stdout = StringIO.StringIO()
     os.chdir(folder)
+    sys.path.insert(0, folder)  # the game folder's modules can be imported, as the game finder allows
     try:
         imp.load_source("case_" + name, path)
         return sys.stdout.getvalue()
     finally:
         sys.stdout = saved
+        sys.path.remove(folder)
         os.chdir(cwd)
         shutil.rmtree(folder)
 
