@@ -1,0 +1,134 @@
+"""Cold and warm import of a generated 5000-line legacy game module.
+
+Cold: the translation cache is empty, so the import loads the translator and translates.
+Warm: the same import again, a cache hit. Every import runs in a fresh interpreter (Debian's
+python3.11, the one the runtime embeds), as a game start would; each figure is the median of
+several runs. Run: /usr/bin/python3.11 bench/legacy_import.py [--lines N] [--runs N]
+"""
+
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PYTHON_DIR = os.path.normpath(os.path.join(HERE, "..", "src", "script", "python"))
+
+# One block of an old game script: 25 lines using the idioms the translator rewrites.
+BLOCK = '''\
+class Door%(n)d:
+\tdef __init__(self, name, width):
+\t\tself.name = name
+\t\tself.width = width
+\tdef __cmp__(self, other):
+\t\treturn cmp(self.width, other.width)
+def Click_door%(n)d(x, y):
+    global opened
+    if x <> y and x / 2 > 3:
+        print "door", x, y,
+        print >>log, string.upper("door%(n)d")
+    items = state.keys()
+    items.sort(lambda a, b: cmp(b, a))
+    if state.has_key("lamp%(n)d"):
+        return `x` + string.join(map(str, items), ",")
+    try:
+        opened = opened + 1
+    except NameError, e:
+        raise ValueError, "door%(n)d"
+    for k, v in state.iteritems():
+        if v < None or k > 0:
+            total = round(v / 3.0, 2)
+    return string.strip("  %%d  " %% (x / y))
+'''
+
+HEADER = '''\
+# -*- coding: cp1251 -*-
+import string, StringIO
+log = StringIO.StringIO()
+state = {"lamp": 1, "oil": 0L}
+opened = 0
+'''
+
+RUN = r"""
+import importlib.util, json, sys, time
+sys.path.insert(0, sys.argv[1])
+start = time.perf_counter()
+import quillmark_legacy
+
+
+def load(name, path, cache_dir):
+    loader = quillmark_legacy.LegacyLoader(name, path, cache_dir)
+    spec = importlib.util.spec_from_file_location(name, path, loader=loader)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+
+
+path, first_path, cache_dir = sys.argv[2:5]
+# The first legacy module of a run also loads the runtime helpers and linecache.
+load("level_first", first_path, cache_dir)
+setup = time.perf_counter()
+load("level_bench", path, cache_dir)
+done = time.perf_counter()
+print(json.dumps({"setup_ms": (setup - start) * 1e3, "import_ms": (done - setup) * 1e3,
+                  "translated": "quillmark_legacy.translator" in sys.modules}))
+"""
+
+
+def generate(lines):
+    blocks = max(1, (lines - HEADER.count("\n")) // BLOCK.count("\n"))
+    return HEADER + "".join(BLOCK % {"n": n} for n in range(blocks))
+
+
+def run_once(path, first_path, cache_dir):
+    result = subprocess.run([sys.executable, "-X", "no_debug_ranges", "-c", RUN, PYTHON_DIR, path, first_path,
+                             cache_dir],
+                            capture_output=True, text=True, check=True)
+    return json.loads(result.stdout)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--lines", type=int, default=5000)
+    parser.add_argument("--runs", type=int, default=7)
+    arguments = parser.parse_args()
+    root = tempfile.mkdtemp(prefix="qm-bench-")
+    try:
+        path = os.path.join(root, "level_bench.py")
+        source = generate(arguments.lines)
+        with open(path, "wb") as handle:
+            handle.write(source.encode("latin-1"))
+        lines = source.count("\n")
+        first_path = os.path.join(root, "level_first.py")
+        with open(first_path, "wb") as handle:
+            handle.write(b"half = 1 / 2\n")
+        cold, warm, second_runs = [], [], []
+        for index in range(arguments.runs):
+            cache_dir = os.path.join(root, "cache%d" % index)
+            first = run_once(path, first_path, cache_dir)
+            second = run_once(path, first_path, cache_dir)
+            assert first["translated"] and not second["translated"]
+            cold.append(first)
+            warm.append(second)
+            second_runs.append(second)
+        cold_ms = statistics.median(run["import_ms"] for run in cold)
+        warm = sorted(run["import_ms"] for run in warm)
+        warm_ms, warm_best = statistics.median(warm), warm[0]
+        setup_ms = statistics.median(run["setup_ms"] for run in second_runs)
+        print("legacy module of %d lines, %d fresh interpreters each" % (lines, arguments.runs))
+        print("  cold import (translation), median: %9.1f ms" % cold_ms)
+        print("  warm import (cache hit), median:   %9.2f ms = %.2f ms per 1000 lines (goal: under 5)"
+              % (warm_ms, warm_ms * 1000 / lines))
+        print("  warm import (cache hit), best:     %9.2f ms = %.2f ms per 1000 lines"
+              % (warm_best, warm_best * 1000 / lines))
+        print("  once per run (package, helpers, first small module), median: %.2f ms" % setup_ms)
+        print("  cold / warm: %.0fx" % (cold_ms / warm_ms))
+    finally:
+        shutil.rmtree(root)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,331 @@
+"""The second translation step: gives old meanings to Python 3 syntax tree nodes.
+
+The fixers have made the source Python 3 syntax; what syntax alone cannot decide is left to the
+runtime. Division, ordering comparisons, % on strings, str(), the str methods that depend on
+character classes, list.sort, raise and except become calls to helpers that look at the values
+(see runtime.py); imports of the old `string`, `types`, `re`, `sets`, `traceback`, `time` and
+`math` modules get the old modules (lib/); classes that define __cmp__, __div__ or __getslice__ get a decorator
+that adds the Python 3 methods.
+"""
+
+import ast
+import copy
+
+from .strings import METHODS as _STRING_METHODS
+
+__all__ = ["LegacyTransformer"]
+
+_PACKAGE = __name__.rpartition(".")[0]
+LEGACY_MODULES = frozenset(("string", "types", "re", "sets", "traceback", "time", "math"))
+
+_ORDERING = {ast.Lt: "lt", ast.LtE: "le", ast.Gt: "gt", ast.GtE: "ge"}
+_OPERATOR_TEXT = {
+    ast.Lt: "<", ast.LtE: "<=", ast.Gt: ">", ast.GtE: ">=", ast.Eq: "==", ast.NotEq: "!=",
+    ast.Is: "is", ast.IsNot: "is not", ast.In: "in", ast.NotIn: "not in",
+}
+_CLASS_SPECIALS = frozenset(("__cmp__", "__div__", "__rdiv__", "__idiv__", "__getslice__",
+                             "__setslice__", "__delslice__"))
+_DICT_VIEWS = frozenset(("keys", "values", "items"))
+# Imports that the fixers add for names the old interpreter had built in.
+_ADDED_IMPORTS = {("functools", "reduce"), ("functools", "cmp_to_key"), ("importlib", "reload")}
+
+
+def _helper(name):
+    return ast.Name(id="__qm_" + name + "__", ctx=ast.Load())
+
+
+def _call(name, args, keywords=()):
+    return ast.Call(func=_helper(name), args=list(args), keywords=list(keywords))
+
+
+def _is_simple(node):
+    """True for operands that can be evaluated twice without a visible difference."""
+    while isinstance(node, ast.Attribute):
+        node = node.value
+    return isinstance(node, (ast.Name, ast.Constant))
+
+
+def _slice_value(node):
+    """A subscript's index as an ordinary expression (a slice becomes a slice object)."""
+    if isinstance(node, ast.Slice):
+        none = ast.Constant(value=None)
+        return ast.Call(func=ast.Name(id="slice", ctx=ast.Load()),
+                        args=[node.lower or none, node.upper or copy.copy(none), node.step or copy.copy(none)],
+                        keywords=[])
+    if isinstance(node, ast.Tuple):
+        return ast.Tuple(elts=[_slice_value(item) for item in node.elts], ctx=ast.Load())
+    return node
+
+
+def _load(node):
+    node = copy.deepcopy(node)
+    for child in ast.walk(node):
+        if hasattr(child, "ctx"):
+            child.ctx = ast.Load()
+    return node
+
+
+class LegacyTransformer(ast.NodeTransformer):
+    """Rewrites one module (or exec/eval string) in place."""
+
+    def __init__(self, true_division=False, added_lines=frozenset()):
+        self.true_division = true_division
+        self.added_lines = added_lines
+        self.renamed = {}
+        self.scopes = ["module"]
+        self.iterable_depth = 0
+        self.temporaries = 0
+
+    # --- Scopes -------------------------------------------------------------------------------
+
+    def _visit_list(self, nodes):
+        result = []
+        for node in nodes:
+            node = self.visit(node)
+            if node is None:
+                continue
+            if isinstance(node, list):
+                result.extend(node)
+            else:
+                result.append(node)
+        return result
+
+    def _in_scope(self, kind, visit):
+        self.scopes.append(kind)
+        saved_depth, self.iterable_depth = self.iterable_depth, 0
+        try:
+            return visit()
+        finally:
+            self.scopes.pop()
+            self.iterable_depth = saved_depth
+
+    def _temporaries_allowed(self):
+        # A temporary (:=) is kept only where it stays invisible: in a function's own locals. At
+        # module and class level it would become a global or an attribute, and Python forbids it
+        # in comprehension iterables and in comprehensions directly inside a class.
+        if self.iterable_depth:
+            return False
+        for kind in reversed(self.scopes):
+            if kind != "comprehension":
+                return kind == "function"
+        return False
+
+    def visit_FunctionDef(self, node):
+        node.decorator_list = self._visit_list(node.decorator_list)
+        node.args = self.visit(node.args)
+        node.body = self._in_scope("function", lambda: self._visit_list(node.body))
+        return node
+
+    visit_AsyncFunctionDef = visit_FunctionDef
+
+    def visit_Lambda(self, node):
+        node.args = self.visit(node.args)
+        node.body = self._in_scope("function", lambda: self.visit(node.body))
+        return node
+
+    def visit_ClassDef(self, node):
+        node.decorator_list = self._visit_list(node.decorator_list)
+        node.bases = self._visit_list(node.bases)
+        node.keywords = self._visit_list(node.keywords)
+        node.body = self._in_scope("class", lambda: self._visit_list(node.body))
+        defined = set()
+        for statement in node.body:
+            if isinstance(statement, (ast.FunctionDef, ast.AsyncFunctionDef)):
+                defined.add(statement.name)
+            elif isinstance(statement, ast.Assign):
+                defined.update(target.id for target in statement.targets if isinstance(target, ast.Name))
+        if defined & _CLASS_SPECIALS:
+            # Innermost decorator: it sees the class as the body made it.
+            node.decorator_list.append(ast.copy_location(_helper("class"), node))
+        return node
+
+    def _visit_comprehension(self, node, parts):
+        generators = node.generators
+        self.iterable_depth += 1
+        generators[0].iter = self.visit(generators[0].iter)
+        self.iterable_depth -= 1
+
+        def inner():
+            for index, generator in enumerate(generators):
+                generator.target = self.visit(generator.target)
+                if index:
+                    self.iterable_depth += 1
+                    generator.iter = self.visit(generator.iter)
+                    self.iterable_depth -= 1
+                generator.iter = self._listed_view(generator.iter)
+                generator.ifs = self._visit_list(generator.ifs)
+            for part in parts:
+                setattr(node, part, self.visit(getattr(node, part)))
+
+        self._in_scope("comprehension", inner)
+        return node
+
+    def visit_ListComp(self, node):
+        return self._visit_comprehension(node, ("elt",))
+
+    def visit_SetComp(self, node):
+        return self._visit_comprehension(node, ("elt",))
+
+    visit_GeneratorExp = visit_SetComp
+
+    def visit_DictComp(self, node):
+        return self._visit_comprehension(node, ("key", "value"))
+
+    # --- Expressions ----------------------------------------------------------------------------
+
+    def visit_Name(self, node):
+        if isinstance(node.ctx, ast.Load) and node.id in self.renamed:
+            return ast.copy_location(ast.Name(id=self.renamed[node.id], ctx=ast.Load()), node)
+        return node
+
+    def visit_BinOp(self, node):
+        self.generic_visit(node)
+        if isinstance(node.op, ast.Div) and not self.true_division:
+            return ast.copy_location(_call("div", [node.left, node.right]), node)
+        if isinstance(node.op, ast.Mod):
+            left = node.left
+            if not (isinstance(left, ast.Constant) and isinstance(left.value, (int, float))):
+                return ast.copy_location(_call("mod", [node.left, node.right]), node)
+        return node
+
+    def visit_AugAssign(self, node):
+        self.generic_visit(node)
+        if not isinstance(node.op, ast.Div) or self.true_division:
+            return node
+        target = node.target
+        if isinstance(target, ast.Name):
+            new = ast.Assign(targets=[target], value=_call("idiv", [_load(target), node.value]))
+        elif isinstance(target, ast.Attribute):
+            new = ast.Expr(value=_call("idiv_attr", [target.value, ast.Constant(value=target.attr), node.value]))
+        else:
+            new = ast.Expr(value=_call("idiv_item", [target.value, _slice_value(target.slice), node.value]))
+        return ast.copy_location(new, node)
+
+    def _comparison(self, operator, left, right):
+        name = _ORDERING.get(type(operator))
+        if name is not None:
+            return _call(name, [left, right])
+        return ast.Compare(left=left, ops=[operator], comparators=[right])
+
+    def _temporary(self):
+        self.temporaries += 1
+        return "__qm_c%d__" % self.temporaries
+
+    def visit_Compare(self, node):
+        self.generic_visit(node)
+        if not any(type(operator) in _ORDERING for operator in node.ops):
+            return node
+        operands = [node.left] + node.comparators
+        if len(node.ops) == 1:
+            return ast.copy_location(self._comparison(node.ops[0], node.left, node.comparators[0]), node)
+        if all(_is_simple(operand) for operand in operands[1:-1]):
+            parts = [self._comparison(operator, operands[index] if index == 0 else _load(operands[index]),
+                                      operands[index + 1])
+                     for index, operator in enumerate(node.ops)]
+            return ast.copy_location(ast.BoolOp(op=ast.And(), values=parts), node)
+        if self._temporaries_allowed():
+            parts = []
+            left = operands[0]
+            for index, operator in enumerate(node.ops):
+                right = operands[index + 1]
+                following = None
+                if index < len(node.ops) - 1:
+                    name = self._temporary()
+                    right = ast.NamedExpr(target=ast.Name(id=name, ctx=ast.Store()), value=right)
+                    following = ast.Name(id=name, ctx=ast.Load())
+                parts.append(self._comparison(operator, left, right))
+                left = following
+            return ast.copy_location(ast.BoolOp(op=ast.And(), values=parts), node)
+        arguments = [operands[0]]
+        for operator, operand in zip(node.ops, operands[1:]):
+            arguments += [ast.Constant(value=_OPERATOR_TEXT[type(operator)]), operand]
+        return ast.copy_location(_call("chain", arguments), node)
+
+    def _listed_view(self, node):
+        # Iterating over keys()/values()/items() used to walk a copy: the loop may change the dict.
+        if (isinstance(node, ast.Call) and isinstance(node.func, ast.Attribute)
+                and node.func.attr in _DICT_VIEWS and not node.args and not node.keywords):
+            return ast.copy_location(ast.Call(func=ast.Name(id="list", ctx=ast.Load()), args=[node],
+                                              keywords=[]), node)
+        return node
+
+    def visit_For(self, node):
+        self.generic_visit(node)
+        node.iter = self._listed_view(node.iter)
+        return node
+
+    visit_AsyncFor = visit_For
+
+    def visit_Call(self, node):
+        self.generic_visit(node)
+        func = node.func
+        if isinstance(func, ast.Name):
+            if func.id == "str":
+                node.func = ast.copy_location(_helper("str"), func)
+            elif (func.id == "list" and len(node.args) == 1 and not node.keywords
+                    and isinstance(node.args[0], ast.Call) and isinstance(node.args[0].func, ast.Name)
+                    and node.args[0].func.id == "map"):
+                # The fixers wrap map() in list(); the built-in map() gives a list already.
+                return node.args[0]
+            return node
+        if isinstance(func, ast.Attribute):
+            name = func.attr
+            if name == "sort":
+                helper = "sort"
+            elif name in _STRING_METHODS and (name != "translate" or len(node.args) == 2):
+                helper = "s_" + name
+            else:
+                return node
+            return ast.copy_location(_call(helper, [func.value] + node.args, node.keywords), node)
+        return node
+
+    # --- Statements -----------------------------------------------------------------------------
+
+    def visit_Raise(self, node):
+        self.generic_visit(node)
+        exc = node.exc
+        if exc is None or node.cause is not None or self._is_raise_helper(exc):
+            return node
+        node.exc = ast.copy_location(_call("raise", [exc]), exc)
+        return node
+
+    @staticmethod
+    def _is_raise_helper(node):
+        if isinstance(node, ast.Call) and isinstance(node.func, ast.Attribute) and node.func.attr == "with_traceback":
+            node = node.func.value
+        return (isinstance(node, ast.Call) and isinstance(node.func, ast.Name)
+                and node.func.id == "__qm_raise__")
+
+    def visit_ExceptHandler(self, node):
+        self.generic_visit(node)
+        if node.type is not None:
+            node.type = ast.copy_location(_call("exc", [node.type]), node.type)
+        if node.name is not None:
+            # The old `except E, e` left e bound after the handler, and bound it to the raised
+            # string's value for string exceptions.
+            bind = ast.Assign(targets=[ast.Name(id=node.name, ctx=ast.Store())],
+                              value=_call("excval", [ast.Name(id="__qm_e__", ctx=ast.Load())]))
+            node.body.insert(0, ast.copy_location(bind, node))
+            node.name = "__qm_e__"
+        return node
+
+    def visit_Import(self, node):
+        for alias in node.names:
+            if alias.name in LEGACY_MODULES:
+                alias.asname = alias.asname or alias.name
+                alias.name = _PACKAGE + ".lib." + alias.name
+        return node
+
+    def visit_ImportFrom(self, node):
+        if node.level == 0 and node.module in LEGACY_MODULES:
+            node.module = _PACKAGE + ".lib." + node.module
+        elif (node.lineno in self.added_lines and node.level == 0
+                and all((node.module, alias.name) in _ADDED_IMPORTS and alias.asname is None
+                        for alias in node.names)):
+            # The fixers import functools.reduce, cmp_to_key and importlib.reload into the module;
+            # the built-ins have them, and the script's globals stay as the script wrote them.
+            for alias in node.names:
+                if alias.name == "cmp_to_key":
+                    self.renamed["cmp_to_key"] = "__qm_cmp_to_key__"
+            return None
+        return node

@@ -1,0 +1,416 @@
+"""What translated scripts call at run time.
+
+A translated module runs with its own `__builtins__`: Python 3's built-ins with the old meanings
+of print, round, map, filter, cmp, sorted, exec, eval, open and friends, plus the helpers that the
+translator writes calls to (`__qm_div__`, `__qm_lt__`, ...). Keeping them there rather than in the
+module's globals leaves a script's visible names exactly what the script defined, and the saved
+game, which stores module globals, sees nothing of them.
+
+Helpers never leave an entry of their own in a script's traceback: see tracebacks.py.
+"""
+
+import builtins
+import functools
+import io
+import sys
+
+from . import compare, raising, strings
+from .cache import cache_key, read_entry, write_entry
+
+__all__ = ["LEGACY_BUILTINS", "helper_name", "configure_cache"]
+
+_CodeType = type(compare.cmp2.__code__)
+_native_exec = builtins.exec
+_native_open = builtins.open
+
+
+def helper_name(name):
+    """The built-in name under which translated code finds a helper. The trailing underscores keep
+    the compiler from mangling it inside class bodies."""
+    return "__qm_" + name + "__"
+
+
+# --- Arithmetic -------------------------------------------------------------------------------
+
+def div(a, b):
+    """a / b: two ints floor, as before true division."""
+    if isinstance(a, int) and isinstance(b, int):
+        return a // b
+    return a / b
+
+
+def idiv(a, b):
+    """a /= b."""
+    if isinstance(a, int) and isinstance(b, int):
+        return a // b
+    a /= b
+    return a
+
+
+def idiv_attr(target, name, value):
+    setattr(target, name, idiv(getattr(target, name), value))
+
+
+def idiv_item(target, key, value):
+    target[key] = idiv(target[key], value)
+
+
+_decimal = None
+
+
+def legacy_round(number, ndigits=0):
+    """round() as before: a float, with halves rounded away from zero on the exact binary value."""
+    global _decimal
+    value = float(number)
+    ndigits = int(ndigits)
+    if value != value or value in (float("inf"), float("-inf")) or value == 0.0:
+        return value
+    if ndigits > 323:
+        return value
+    if ndigits < -308:
+        return 0.0 * value
+    if _decimal is None:
+        import decimal
+
+        _decimal = (decimal.Decimal, decimal.Context(prec=800, rounding=decimal.ROUND_HALF_UP))
+    decimal_type, context = _decimal
+    exact = decimal_type(value)
+    return float(exact.quantize(decimal_type(1).scaleb(-ndigits), context=context))
+
+
+def coerce(a, b):
+    if type(a) is type(b):
+        return (a, b)
+    if isinstance(a, complex) or isinstance(b, complex):
+        return (complex(a), complex(b))
+    if isinstance(a, float) or isinstance(b, float):
+        return (float(a), float(b))
+    if isinstance(a, int) and isinstance(b, int):
+        return (int(a), int(b))
+    raise TypeError("number coercion failed")
+
+
+def legacy_oct(number):
+    number = number.__index__()
+    if number == 0:
+        return "0"
+    if number < 0:
+        return "-0" + format(-number, "o")
+    return "0" + format(number, "o")
+
+
+# --- Sequences --------------------------------------------------------------------------------
+
+def legacy_map(function, *sequences):
+    """map() returning a list; None as the function and sequences of unequal length as before;
+    map(str, ...) and map(repr, ...) convert the old way."""
+    if not sequences:
+        raise TypeError("map() requires at least two args")
+    if function is str:
+        function = strings.legacy_str
+    elif function is repr:
+        function = strings.legacy_repr
+    if len(sequences) == 1:
+        if function is None:
+            return list(sequences[0])
+        return list(map(function, sequences[0]))
+    columns = [list(sequence) for sequence in sequences]
+    length = max(map(len, columns))
+    for column in columns:
+        column.extend([None] * (length - len(column)))
+    if function is None:
+        return list(zip(*columns))
+    return list(map(function, *columns))
+
+
+def legacy_filter(function, sequence):
+    """filter() returning a list, or a string or tuple for those."""
+    if function is None:
+        function = bool
+    if isinstance(sequence, str):
+        return "".join(builtins.filter(function, sequence))
+    if isinstance(sequence, tuple):
+        return tuple(builtins.filter(function, sequence))
+    return list(builtins.filter(function, sequence))
+
+
+def apply(function, args=(), kwargs=None):
+    return function(*args, **(kwargs or {}))
+
+
+def sort_method(target, *args, **kwargs):
+    """x.sort(...): the old signature sort(cmpfunc, key, reverse) for lists."""
+    if isinstance(target, list):
+        params = dict(zip(("cmp", "key", "reverse"), args))
+        params.update(kwargs)
+        compare.sort_list(target, **params)
+        return None
+    return target.sort(*args, **kwargs)
+
+
+# --- Classes ----------------------------------------------------------------------------------
+
+def _from_cmp(test):
+    def method(self, other):
+        result = self.__cmp__(other)
+        if result is NotImplemented:
+            return NotImplemented
+        return test(result)
+    return method
+
+
+_CMP_METHODS = (
+    ("__eq__", lambda r: r == 0), ("__ne__", lambda r: r != 0),
+    ("__lt__", lambda r: r < 0), ("__le__", lambda r: r <= 0),
+    ("__gt__", lambda r: r > 0), ("__ge__", lambda r: r >= 0),
+)
+
+_RENAMED_METHODS = (("__div__", "__truediv__"), ("__rdiv__", "__rtruediv__"), ("__idiv__", "__itruediv__"))
+
+
+def _slice_bounds(target, key):
+    start = 0 if key.start is None else key.start
+    stop = sys.maxsize if key.stop is None else key.stop
+    if (start < 0 or stop < 0) and hasattr(target, "__len__"):
+        length = len(target)
+        start = start + length if start < 0 else start
+        stop = stop + length if stop < 0 else stop
+    return start, stop
+
+
+def _slice_method(cls, item_name, slice_name, takes_value):
+    fallback = getattr(cls, item_name, None)
+
+    if takes_value:
+        def method(self, key, value):
+            if type(key) is slice and key.step is None:
+                return getattr(self, slice_name)(*_slice_bounds(self, key), value)
+            if fallback is None:
+                raise TypeError("object does not support item assignment")
+            return fallback(self, key, value)
+    else:
+        def method(self, key):
+            if type(key) is slice and key.step is None:
+                return getattr(self, slice_name)(*_slice_bounds(self, key))
+            if fallback is None:
+                raise TypeError("object is not subscriptable")
+            return fallback(self, key)
+    return method
+
+
+def legacy_class(cls):
+    """Gives a class Python 3 equivalents of the special methods the old interpreter called:
+    __cmp__, __div__ and friends, __getslice__ and friends."""
+    own = cls.__dict__
+    if "__cmp__" in own:
+        for name, test in _CMP_METHODS:
+            if name not in own:
+                setattr(cls, name, _from_cmp(test))
+    for old, new in _RENAMED_METHODS:
+        if old in own and new not in own:
+            setattr(cls, new, own[old])
+    if "__getslice__" in own:
+        setattr(cls, "__getitem__", _slice_method(cls, "__getitem__", "__getslice__", False))
+    if "__setslice__" in own:
+        setattr(cls, "__setitem__", _slice_method(cls, "__setitem__", "__setslice__", True))
+    if "__delslice__" in own:
+        setattr(cls, "__delitem__", _slice_method(cls, "__delitem__", "__delslice__", False))
+    return cls
+
+
+# --- Output and files -------------------------------------------------------------------------
+
+_LATIN1_NAMES = ("latin-1", "latin1", "iso8859-1", "iso-8859-1", "iso8859_1")
+
+
+def _write(stream, text):
+    # Strings are bytes: a console set to UTF-8 must still receive the script's own bytes.
+    encoding = getattr(stream, "encoding", None)
+    if encoding and not text.isascii() and encoding.lower() not in _LATIN1_NAMES:
+        raw = getattr(stream, "buffer", None)
+        if raw is not None:
+            try:
+                data = text.encode("latin-1")
+            except UnicodeEncodeError:
+                stream.write(text)
+                return
+            stream.flush()
+            raw.write(data)
+            return
+    stream.write(text)
+
+
+_soft_spaces = {}
+
+
+def _get_softspace(stream):
+    value = getattr(stream, "softspace", None)
+    if value is None:
+        value = _soft_spaces.get(id(stream), 0)
+    return value
+
+
+def _set_softspace(stream, value):
+    try:
+        stream.softspace = value
+    except (AttributeError, TypeError):
+        _soft_spaces[id(stream)] = value
+
+
+def legacy_print(*values, sep=" ", end="\n", file=None, flush=False):
+    """The print statement: items separated by one space unless the previous item ended a line,
+    and a trailing comma (end=' ') that leaves the space pending for the next print."""
+    stream = sys.stdout if file is None else file
+    for value in values:
+        if _get_softspace(stream):
+            _write(stream, " ")
+            _set_softspace(stream, 0)
+        text = value if type(value) is str else strings.legacy_str(value)
+        _write(stream, text)
+        ends_line = type(value) is str and text != "" and text[-1] in "\t\n\x0b\x0c\r"
+        _set_softspace(stream, 0 if ends_line else 1)
+    if end != " ":
+        _write(stream, end)
+        _set_softspace(stream, 0)
+    if flush:
+        stream.flush()
+
+
+def legacy_open(name, mode="r", buffering=-1):
+    """open() and file(): str contents read and written byte for byte (latin-1), binary or not."""
+    mode = mode.replace("U", "") or "r"
+    binary = "b" in mode
+    if mode[0] not in "rwa":
+        mode = "r" + mode
+    return _native_open(name, mode.replace("b", ""), -1 if buffering == 0 else buffering,
+                        encoding="latin-1", newline="" if binary else None)
+
+
+class _FileType(type):
+    def __instancecheck__(cls, value):
+        return isinstance(value, io.IOBase)
+
+    def __call__(cls, *args, **kwargs):
+        return legacy_open(*args, **kwargs)
+
+
+class file(metaclass=_FileType):
+    """The old file type: calling it opens a file, and every open file is an instance."""
+
+
+# --- exec, eval, compile -----------------------------------------------------------------------
+
+_cache_dir = None
+_snippets = {}
+_SNIPPET_MEMO_LIMIT = 512
+
+
+def configure_cache(cache_dir):
+    """Where translations of exec and eval strings are cached (the loader's cache folder)."""
+    global _cache_dir
+    _cache_dir = cache_dir
+
+
+def translate_text(text, filename, mode):
+    """Translated code for a string of old source, from memory, the cache or the translator."""
+    memo_key = (text, filename, mode)
+    code = _snippets.get(memo_key)
+    if code is not None:
+        return code
+    key = cache_key(text.encode("utf-8", "surrogatepass"), mode.encode())
+    code = read_entry(_cache_dir, key)
+    if code is None:
+        from .translator import translate_source
+
+        code = translate_source(text, filename, mode)
+        write_entry(_cache_dir, key, code)
+    import _imp
+
+    _imp._fix_co_filename(code, filename)
+    if len(_snippets) >= _SNIPPET_MEMO_LIMIT:
+        _snippets.clear()
+    _snippets[memo_key] = code
+    return code
+
+
+def _source_text(source):
+    if hasattr(source, "read"):
+        source = source.read()
+    if isinstance(source, (bytes, bytearray)):
+        source = bytes(source).decode("latin-1")
+    return source
+
+
+def _namespaces(globals, locals, depth):
+    if globals is None:
+        frame = sys._getframe(depth + 1)
+        globals = frame.f_globals
+        if locals is None:
+            locals = frame.f_locals
+    elif locals is None:
+        locals = globals
+    if type(globals) is dict and "__builtins__" not in globals:
+        globals["__builtins__"] = LEGACY_BUILTINS
+    return globals, locals
+
+
+def legacy_exec(source, globals=None, locals=None):
+    """exec of old source: strings (and open files) are translated like a module."""
+    globals, locals = _namespaces(globals, locals, 1)
+    if not isinstance(source, _CodeType):
+        source = translate_text(_source_text(source), "<string>", "exec")
+    _native_exec(source, globals, locals)
+
+
+def legacy_eval(source, globals=None, locals=None):
+    globals, locals = _namespaces(globals, locals, 1)
+    if not isinstance(source, _CodeType):
+        source = translate_text(_source_text(source).lstrip(" \t"), "<string>", "eval")
+    return builtins.eval(source, globals, locals)
+
+
+def legacy_compile(source, filename, mode, flags=0, dont_inherit=False, *args, **kwargs):
+    if isinstance(source, (str, bytes, bytearray)):
+        return translate_text(_source_text(source), filename, mode)
+    return builtins.compile(source, filename, mode, flags, dont_inherit, *args, **kwargs)
+
+
+def execfile(filename, globals=None, locals=None):
+    globals, locals = _namespaces(globals, locals, 1)
+    from .loader import plain_newlines, remember_source
+
+    with _native_open(filename, "rb") as handle:
+        text = plain_newlines(handle.read().decode("latin-1"))
+    remember_source(filename, text)
+    _native_exec(translate_text(text, filename, "exec"), globals, locals)
+
+
+def legacy_reload(module):
+    import importlib
+
+    return importlib.reload(module)
+
+
+# --- The built-ins of translated modules ---------------------------------------------------------
+
+HELPERS = {
+    "div": div, "idiv": idiv, "idiv_attr": idiv_attr, "idiv_item": idiv_item,
+    "lt": compare.lt, "le": compare.le, "gt": compare.gt, "ge": compare.ge, "chain": compare.chain,
+    "sort": sort_method, "cmp_to_key": functools.cmp_to_key,
+    "str": strings.legacy_str, "mod": strings.legacy_mod,
+    "raise": raising.raise_value, "exc": raising.handler_type, "excval": raising.handler_value,
+    "class": legacy_class, "filter": legacy_filter,
+}
+HELPERS.update({"s_" + name: function for name, function in strings.METHODS.items()})
+
+LEGACY_BUILTINS = dict(builtins.__dict__)
+LEGACY_BUILTINS.update({
+    "print": legacy_print, "exec": legacy_exec, "eval": legacy_eval, "compile": legacy_compile,
+    "execfile": execfile, "open": legacy_open, "file": file, "round": legacy_round,
+    "cmp": compare.cmp2, "sorted": compare.legacy_sorted, "min": compare.legacy_min,
+    "max": compare.legacy_max, "map": legacy_map, "filter": legacy_filter,
+    "reduce": functools.reduce, "apply": apply, "coerce": coerce, "oct": legacy_oct,
+    "repr": strings.legacy_repr, "reload": legacy_reload, "intern": sys.intern, "unichr": chr, "unicode": str, "long": int,
+    "basestring": str, "xrange": range, "raw_input": input, "StandardError": Exception,
+})
+LEGACY_BUILTINS.update({helper_name(name): function for name, function in HELPERS.items()})

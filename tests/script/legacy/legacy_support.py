@@ -1,0 +1,87 @@
+"""Shared by the legacy loader tests: importing a script through LegacyLoader the way the game's
+finder does, either by hand (spec_from_file_location / module_from_spec) or through the import
+statement, with a finder on sys.meta_path."""
+
+import contextlib
+import importlib.util
+import io
+import os
+import shutil
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PYTHON_DIR = os.path.normpath(os.path.join(HERE, "..", "..", "..", "src", "script", "python"))
+if PYTHON_DIR not in sys.path:
+    sys.path.insert(0, PYTHON_DIR)
+
+from quillmark_legacy import LegacyLoader  # noqa: E402
+
+PACKAGE_DIR = os.path.join(PYTHON_DIR, "quillmark_legacy")
+
+
+def load_legacy(name, path, cache_dir):
+    """Imports path as module name through the loader's importlib protocol."""
+    spec = importlib.util.spec_from_file_location(name, path, loader=LegacyLoader(name, path, cache_dir))
+    module = importlib.util.module_from_spec(spec)
+    sys.modules[name] = module
+    try:
+        spec.loader.exec_module(module)
+    except BaseException:
+        del sys.modules[name]
+        raise
+    return module
+
+
+class GameFolderFinder:
+    """A stand-in for the game's finder: modules of one folder, loaded by LegacyLoader."""
+
+    def __init__(self, folder, cache_dir):
+        self.folder = folder
+        self.cache_dir = cache_dir
+
+    def find_spec(self, fullname, path=None, target=None):
+        candidate = os.path.join(self.folder, fullname + ".py")
+        if path is not None or not os.path.exists(candidate):
+            return None
+        loader = LegacyLoader(fullname, candidate, self.cache_dir)
+        return importlib.util.spec_from_file_location(fullname, candidate, loader=loader)
+
+
+@contextlib.contextmanager
+def game_folder(files=None):
+    """A temporary game folder with a cache folder beside it and a finder for it installed;
+    yields (folder, cache_dir)."""
+    root = tempfile.mkdtemp(prefix="qm-legacy-")
+    folder = os.path.join(root, "game")
+    cache_dir = os.path.join(root, "cache")
+    os.mkdir(folder)
+    for name, data in (files or {}).items():
+        write_file(os.path.join(folder, name), data)
+    finder = GameFolderFinder(folder, cache_dir)
+    sys.meta_path.insert(0, finder)
+    before = set(sys.modules)
+    try:
+        yield folder, cache_dir
+    finally:
+        sys.meta_path.remove(finder)
+        for name in set(sys.modules) - before:
+            module = sys.modules[name]
+            if getattr(module, "__file__", "") and module.__file__.startswith(folder):
+                del sys.modules[name]
+        shutil.rmtree(root)
+
+
+def write_file(path, data):
+    with open(path, "wb") as handle:
+        handle.write(data)
+
+
+@contextlib.contextmanager
+def captured_stdout():
+    saved = sys.stdout
+    sys.stdout = io.StringIO()
+    try:
+        yield sys.stdout
+    finally:
+        sys.stdout = saved
