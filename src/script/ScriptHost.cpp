@@ -99,6 +99,19 @@ std::string userCacheFolder() {
     FatalError(text);
 }
 
+// The legacy loader's helpers (2.x division, comparisons, ...) run as Python frames of their own; an
+// error raised inside one must show the script's line, not the helper's. Takes the traceback
+// reference and returns the one to report.
+PyObject* withoutLoaderFrames(PyObject* value, PyObject* traceback) {
+    PyObject* legacy = PyImport_ImportModule("quillmark_legacy");
+    PyObject* cleaned = legacy ? PyObject_CallMethod(legacy, "clean_exception", "O", value) : nullptr;
+    Py_XDECREF(cleaned);
+    Py_XDECREF(legacy);
+    PyErr_Clear();
+    Py_XDECREF(traceback);
+    return PyException_GetTraceback(value);
+}
+
 void endWithReport(const std::string& text) {
     FatalError(text);
 }
@@ -109,13 +122,10 @@ ScriptHostOptions ScriptHost::StartUpOptions() {
     ScriptHostOptions options;
     std::error_code ec;
     options.gameDir = fs::current_path(ec).string();
-    char value[kInstallSettingCapacity];
-    if (ReadInstallSetting("Scripts", value) == kSettingOk) {
-        if (std::strcmp(value, "python3") == 0)
-            options.mode = ScriptMode::Python3;
-        else if (std::strcmp(value, "legacy") != 0)
-            LogVerbose("unknown Scripts setting \"%s\": the scripts are read as legacy scripts", value);
-    }
+    ScriptModeResult mode = ScriptModeSetting();
+    if (!mode.error.empty())
+        FatalError(mode.error); // running the scripts in the wrong mode would only hide the mistake
+    options.mode = mode.mode;
     options.cacheDir = userCacheFolder();
     return options;
 }
@@ -173,6 +183,10 @@ void ScriptHost::startInterpreter() {
     config.use_environment = 0;
     config.code_debug_ranges = 0;
     config.write_bytecode = 0; // never write into the game folder
+    // A fixed string-hash seed: the order of sets (and so of everything a script derives from one)
+    // is the same in every run, as the old interpreter's was, and recorded traces repeat.
+    config.use_hash_seed = 1;
+    config.hash_seed = 0;
     PyStatus status = PyConfig_SetString(&config, &config.home, L"/usr");
     if (!PyStatus_Exception(status))
         status = PyConfig_SetString(&config, &config.program_name, L"/usr/bin/python3.11");
@@ -424,6 +438,13 @@ void ScriptHost::ReportScriptError() {
         Py_XDECREF(traceback);
         return;
     }
+    // Normalised here, on the references this function owns: normalising replaces (and releases)
+    // the objects it is given.
+    PyErr_NormalizeException(&type, &value, &traceback);
+    if (value && traceback)
+        PyException_SetTraceback(value, traceback);
+    if (m_options.mode == ScriptMode::Legacy && value)
+        traceback = withoutLoaderFrames(value, traceback);
     const std::string text = composeErrorText(type, value, traceback);
     Py_XDECREF(type);
     Py_XDECREF(value);
@@ -433,10 +454,6 @@ void ScriptHost::ReportScriptError() {
 }
 
 std::string ScriptHost::composeErrorText(PyObject* type, PyObject* value, PyObject* traceback) {
-    PyErr_NormalizeException(&type, &value, &traceback);
-    if (value && traceback)
-        PyException_SetTraceback(value, traceback);
-
     std::string traceText;
     if (!m_errorFormatter) {
         // Module "init" (and its Handle_Error) is not there yet: the error happened while it was

@@ -3,6 +3,7 @@
 #include "script/GameLink.h"
 #include "script/PythonFwd.h"
 #include "script/ScriptArg.h"
+#include "script/ScriptMode.h"
 #include "script/TurnBaton.h"
 
 #include <array>
@@ -14,10 +15,6 @@
 #include <vector>
 
 namespace qm {
-
-// How the game's script modules are read: as Python 2 source through the legacy loader (the games
-// this runtime was made for), or as plain Python 3 source.
-enum class ScriptMode { Legacy, Python3 };
 
 struct ScriptHostOptions {
     std::string gameDir;                  // the game's script modules; "error.log" is written here
