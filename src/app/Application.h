@@ -1,13 +1,13 @@
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "app/InputSink.h"
 #include "platform/CommandLine.h"
 #include "platform/InputScript.h"
 #include "platform/InputTranslator.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace qm {
 
@@ -23,6 +23,9 @@ public:
     static constexpr const char* kNotInstalledText = "Игра некорректно установлена\nУстановите ее заново";
     static constexpr const char* kSdlInitText = "Couldn't initialize SDL";
     static constexpr const char* kVideoModeText = "Couldn't set video mode";
+
+    // The resource that holds the game's subtitles.
+    static constexpr const char* kSubtitlesName = "sound\\subtitres.sub";
 
 private:
     bool prepare(const std::vector<std::string>& args, int& exitStatus);
