@@ -15,6 +15,8 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qm {
@@ -68,21 +70,37 @@ bool listFolder(const std::string& folder, std::vector<FolderItem>& items, std::
     return true;
 }
 
-// The ".art" file beside a WAV: the same name with the extension ".art", found without regard to case
-// (an exact match first).
-std::string findCompanion(const std::vector<FolderItem>& items, const std::string& wavName) {
-    std::string wanted = wavName.substr(0, wavName.rfind('.')) + ".art";
-    const FolderItem* found = nullptr;
-    for (const FolderItem& item : items) {
-        if (item.isFolder || !EqualsNoCase(item.name, wanted))
-            continue;
-        if (item.name == wanted)
-            return item.name;
-        if (!found)
-            found = &item;
+// The files of one folder by name, for finding the ".art" file beside a WAV: the same name with the
+// extension ".art", found without regard to case (an exact match first).
+class CompanionFinder {
+public:
+    explicit CompanionFinder(const std::vector<FolderItem>& items) {
+        for (const FolderItem& item : items) {
+            if (item.isFolder)
+                continue;
+            m_exact.insert(item.name);
+            m_folded.emplace(folded(item.name), item.name); // keeps the first in listing order
+        }
     }
-    return found ? found->name : std::string();
-}
+
+    std::string find(const std::string& wavName) const {
+        const std::string wanted = wavName.substr(0, wavName.rfind('.')) + ".art";
+        if (m_exact.count(wanted))
+            return wanted;
+        auto it = m_folded.find(folded(wanted));
+        return it == m_folded.end() ? std::string() : it->second;
+    }
+
+private:
+    static std::string folded(std::string name) {
+        for (char& c : name)
+            c = char(FoldCase(static_cast<unsigned char>(c)));
+        return name;
+    }
+
+    std::unordered_set<std::string> m_exact;
+    std::unordered_map<std::string, std::string> m_folded;
+};
 
 class Collector {
 public:
@@ -101,6 +119,7 @@ public:
         std::vector<FolderItem> items;
         if (!listFolder(diskFolder, items, error))
             return false;
+        const CompanionFinder companions(items);
         const bool picturesFolder =
             scanFolder.find("BACK\\") != std::string::npos || scanFolder.find("MASK\\") != std::string::npos;
         for (const FolderItem& item : items) {
@@ -139,7 +158,7 @@ public:
             }
             SourceFile file{name, diskPath, {}, kind};
             if (kind == ResourceKind::Sound) {
-                std::string companion = findCompanion(items, item.name);
+                std::string companion = companions.find(item.name);
                 if (!companion.empty())
                     file.companionPath = diskFolder + "/" + companion;
             }

@@ -64,15 +64,15 @@ bool BlockArchive::ParseDirectory(std::span<const uint8_t> bytes, int64_t fileSi
         error = "the entry count is negative (" + std::to_string(count) + ")";
         return false;
     }
+    const int64_t directoryEnd = 4 + int64_t(kDirectoryRecordBytes) * count;
+    if (directoryEnd > fileSize) {
+        error = "the directory of " + std::to_string(count) + (count == 1 ? " entry" : " entries") +
+                " runs past the end of the file (" + std::to_string(fileSize) + " bytes)";
+        return false;
+    }
     if (count > kMaxArchiveEntries) {
         error = "it has " + std::to_string(count) + " entries, more than the " +
                 std::to_string(kMaxArchiveEntries) + " the resource table holds";
-        return false;
-    }
-    const int64_t directoryEnd = 4 + int64_t(kDirectoryRecordBytes) * count;
-    if (directoryEnd > fileSize) {
-        error = "the directory of " + std::to_string(count) + " entries runs past the end of the file (" +
-                std::to_string(fileSize) + " bytes)";
         return false;
     }
     if (int64_t(bytes.size()) < directoryEnd) {
