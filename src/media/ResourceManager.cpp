@@ -51,7 +51,7 @@ constexpr KindHandlers kKindHandlers[] = {
 
 // Decodes a picture straight into an existing surface (the display's background after a lost
 // surface); null until the image module is linked in.
-constexpr SurfaceDecoder kPictureDecoder = nullptr;
+SurfaceDecoder g_pictureDecoder = nullptr;
 
 const KindHandlers& handlersOf(ResourceKind kind) {
     for (const KindHandlers& handlers : kKindHandlers) {
@@ -101,6 +101,10 @@ bool ResourceManager::openInstalledArchives(std::string& error) {
                     " and on); the resource store opens at most " + std::to_string(kMaxArchives);
             return false;
         }
+        if (value[0] == '\0') {
+            error = "the setting " + name + " names no archive file";
+            return false;
+        }
         sources.push_back({value, ResolveGamePath(value)});
     }
 
@@ -134,6 +138,8 @@ bool ResourceManager::openSources(const std::vector<ArchiveSource>& sources, std
                 std::to_string(kMaxArchives);
         return false;
     }
+    std::vector<size_t> runEnds; // where each archive's rows end in the table
+    m_entries.reserve(kMaxEntries);
     for (size_t block = 0; block < sources.size(); ++block) {
         const std::string label = archiveLabel(sources[block].label, block);
         BlockArchive archive;
@@ -164,14 +170,63 @@ bool ResourceManager::openSources(const std::vector<ArchiveSource>& sources, std
         }
         for (const DirectoryRecord& record : records)
             m_entries.push_back({record, nullptr, nullptr});
+        runEnds.push_back(m_entries.size());
         m_archives[block] = archive.takeFd();
     }
-    // Rows were appended block by block, so among equal names the lower block comes first and wins.
-    std::stable_sort(m_entries.begin(), m_entries.end(), [](const ResourceEntry& a, const ResourceEntry& b) {
-        return LessNoCase(a.record.nameView(), b.record.nameView());
-    });
+    sortEntries(runEnds);
     LogVerbose("opened %zu archives with %zu resources", sources.size(), m_entries.size());
     return true;
+}
+
+void ResourceManager::sortEntries(const std::vector<size_t>& runEnds) {
+    // Each name folded to lower case in a zero-filled field of its own: comparing two fields byte by
+    // byte then orders the names as CompareNoCase does, and is far cheaper than folding at every
+    // comparison.
+    const size_t count = m_entries.size();
+    std::vector<char> folded(count * kArchiveNameBytes, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view name = m_entries[i].record.nameView();
+        char* field = folded.data() + i * kArchiveNameBytes;
+        for (size_t c = 0; c < name.size(); ++c)
+            field[c] = char(FoldCase(static_cast<unsigned char>(name[c])));
+    }
+    auto less = [&folded](uint32_t a, uint32_t b) {
+        return std::memcmp(folded.data() + size_t(a) * kArchiveNameBytes,
+                           folded.data() + size_t(b) * kArchiveNameBytes, kArchiveNameBytes) < 0;
+    };
+
+    // The rows of each archive form a run, appended block by block, and an archive's directory is
+    // normally sorted already: sort a run only when it is not, then merge the runs in block order.
+    // Both steps are stable, so among equal names the lower block, and within a block the earlier
+    // entry, comes first; find() returns the first.
+    std::vector<uint32_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = uint32_t(i);
+    size_t runStart = 0;
+    for (size_t runEnd : runEnds) {
+        auto first = order.begin() + std::ptrdiff_t(runStart);
+        auto last = order.begin() + std::ptrdiff_t(runEnd);
+        if (!std::is_sorted(first, last, less))
+            std::stable_sort(first, last, less);
+        std::inplace_merge(order.begin(), first, last, less);
+        runStart = runEnd;
+    }
+
+    // Row i takes the row order[i], moved in place along the cycles of the permutation.
+    std::vector<bool> placed(count, false);
+    for (size_t start = 0; start < count; ++start) {
+        if (placed[start])
+            continue;
+        const ResourceEntry first = m_entries[start];
+        size_t at = start;
+        while (order[at] != start) {
+            m_entries[at] = m_entries[order[at]];
+            placed[at] = true;
+            at = order[at];
+        }
+        m_entries[at] = first;
+        placed[at] = true;
+    }
 }
 
 int32_t ResourceManager::find(std::string_view name) const {
@@ -234,9 +289,9 @@ int32_t ResourceManager::GetSize(std::string_view name) const {
 bool ResourceManager::DecodeInto(std::string_view name, SDL_Surface* surface) {
     ResourceKind kind;
     int32_t row = findKnownKind(name, kind);
-    if (row < 0 || kind != ResourceKind::Image || !kPictureDecoder || !surface)
+    if (row < 0 || kind != ResourceKind::Image || !g_pictureDecoder || !surface)
         return false;
-    return kPictureDecoder(archiveEntry(row), surface);
+    return g_pictureDecoder(archiveEntry(row), surface);
 }
 
 } // namespace qm

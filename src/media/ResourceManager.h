@@ -115,6 +115,7 @@ private:
     };
 
     bool openSources(const std::vector<ArchiveSource>& sources, std::string& error);
+    void sortEntries(const std::vector<size_t>& runEnds);
     int32_t findKnownKind(std::string_view name, ResourceKind& kind) const;
     void clear();
 

@@ -1,16 +1,15 @@
 // Fuzz target: an archive file as the resource store meets it. The directory reader must accept only
 // directories whose entries lie inside the file; the store must then open the file and load every
 // entry without reading outside it.
-#include <sys/mman.h>
-#include <unistd.h>
+#include "media/BlockArchive.h"
+#include "media/ResourceManager.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
-
-#include "media/BlockArchive.h"
-#include "media/ResourceManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace qm;

@@ -1,13 +1,14 @@
 // Fuzz target: the subtitles of a SUB entry, and the same bytes as a subtitles source. A table must be
 // rejected or hand out only ended texts; whatever the compiler writes must read back and decompile to
 // a source that compiles to the same bytes.
+#include "media/SubtitleTable.h"
+
+#include "media/SubtitleCompiler.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include "media/SubtitleCompiler.h"
-#include "media/SubtitleTable.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     checkTable(*table);
     std::vector<uint8_t> again;
-    if (!SubtitleCompiler::compile(SubtitleCompiler::decompile(*table), "decompiled", again, error) || again != compiled)
+    if (!SubtitleCompiler::compile(SubtitleCompiler::decompile(*table), "decompiled", again, error) ||
+        again != compiled)
         std::abort();
     return 0;
 }

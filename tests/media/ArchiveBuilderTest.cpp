@@ -3,8 +3,10 @@
 #include "media/ArchiveFixtures.h"
 #include "media/BlockArchive.h"
 
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -136,8 +138,8 @@ TEST(ArchiveBuilder, RefusesWhatTheFormatCannotHold) {
 TEST(ArchiveBuilder, RefusesMoreThan30000Files) {
     ScratchFolder scratch;
     test::WriteTree(scratch / "src", {});
-    for (int i = 0; i <= 30000; ++i)
-        test::WriteFile(scratch / ("src/f" + std::to_string(i) + ".wav"), "");
+    for (int i = 0; i <= 30000; ++i) // empty files, made as cheaply as the system allows
+        ::close(::open((scratch / ("src/f" + std::to_string(i) + ".wav")).c_str(), O_WRONLY | O_CREAT, 0644));
     ArchiveBuildOptions options;
     options.sourceFolder = scratch / "src";
     options.outputPath = scratch / "out.dat";

@@ -145,14 +145,31 @@ TEST_F(ResourceManagerTest, OpensBlocksUpToTheFirstMissingName) {
     EXPECT_FALSE(test::FileExists(path("b2.dat")));
 }
 
-TEST_F(ResourceManagerTest, TheLowerBlockWinsANameInTwoArchives) {
-    const std::string zero = archive("b0.dat", 0, {{"same.wav", "block 0"}});
-    const std::string one = archive("b1.dat", 1, {{"SAME.WAV", "block 1"}, {"other.wav", "x"}});
+TEST_F(ResourceManagerTest, MergesArchivesByNameAndTheLowerBlockWinsANameInTwo) {
+    const std::string zero = archive("b0.dat", 0, {{"same.wav", "block 0"}, {"m.wav", "m"}});
+    const std::string one = archive("b1.dat", 1, {{"SAME.WAV", "block 1"}, {"other.wav", "o"}});
+    // Written by another tool, not sorted.
+    test::WriteFile(path("b2.dat"), Bytes()
+                                        .u32(3)
+                                        .record("zeta.WAV", 304, 1, 2)
+                                        .record("Same.wav", 305, 1, 2)
+                                        .record("alpha.WAV", 306, 1, 2)
+                                        .zeros(24)
+                                        .text("zsa")
+                                        .str());
     ResourceManager store;
     std::string error;
-    ASSERT_TRUE(store.openArchives({zero, one}, error)) << error;
-    EXPECT_EQ(bytesOf(store.Get("same.wav"), 7), "block 0");
-    EXPECT_EQ(store.entry(store.find("same.wav")).record.block, 0);
+    ASSERT_TRUE(store.openArchives({zero, one, path("b2.dat")}, error)) << error;
+
+    std::vector<std::string> rows;
+    for (int32_t row = 0; row < store.entryCount(); ++row)
+        rows.push_back(std::string(store.entry(row).record.nameView()) + "@" +
+                       std::to_string(store.entry(row).record.block));
+    EXPECT_EQ(rows, (std::vector<std::string>{"alpha.WAV@2", "m.WAV@0", "other.WAV@1", "same.WAV@0",
+                                              "SAME.WAV@1", "Same.wav@2", "zeta.WAV@2"}));
+    EXPECT_EQ(bytesOf(store.Get("SAME.wav"), 7), "block 0");
+    EXPECT_EQ(bytesOf(store.Get("zeta.wav"), 1), "z");
+    EXPECT_EQ(bytesOf(store.Get("ALPHA.wav"), 1), "a");
 }
 
 TEST_F(ResourceManagerTest, ArchiveFaultsNameTheArchive) {
