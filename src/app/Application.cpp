@@ -1,5 +1,13 @@
 #include "app/Application.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <tiffio.h>
+
 #include "app/MainLoop.h"
 #include "app/PollEvents.h"
 #include "app/Runtime.h"
@@ -12,14 +20,6 @@
 #include "platform/Screen.h"
 #include "platform/Settings.h"
 #include "platform/Trace.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-
-#include <SDL.h>
-#include <SDL_ttf.h>
-#include <tiffio.h>
 
 namespace qm {
 namespace {
@@ -35,9 +35,7 @@ std::string absoluteFrom(const fs::path& base, const std::string& path) {
     return (fs::path(path).is_absolute() ? fs::path(path) : base / path).lexically_normal().string();
 }
 
-void closeTrace() {
-    Trace().close();
-}
+void closeTrace() { Trace().close(); }
 
 } // namespace
 
@@ -97,8 +95,7 @@ bool Application::prepare(const std::vector<std::string>& args, int& exitStatus)
     if (!m_options.traceFile.empty()) {
         std::string path = absoluteFrom(startFolder, m_options.traceFile);
         if (!Trace().open(path, error)) {
-            std::fprintf(stderr, "quillmark: cannot write the trace file %s: %s\n", path.c_str(),
-                         error.c_str());
+            std::fprintf(stderr, "quillmark: cannot write the trace file %s: %s\n", path.c_str(), error.c_str());
             exitStatus = 2;
             return false;
         }
@@ -141,8 +138,7 @@ void Application::startUp() {
     std::atexit(TTF_Quit);
 
     // 3. Video memory and double buffering unless the installer switched hardware acceleration off.
-    HardwareSurfaces =
-        (ReadInstallSetting("HWAccel", value) != kSettingOk || EqualsNoCase(value, "on")) ? 1 : 0;
+    HardwareSurfaces = (ReadInstallSetting("HWAccel", value) != kSettingOk || EqualsNoCase(value, "on")) ? 1 : 0;
 
     // 4. SDL. SDL_Quit is registered after TTF_Quit, so it runs before it at exit.
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) < 0)
@@ -209,8 +205,7 @@ void Application::endFrame(uint32_t frame) {
             continue;
         std::string error;
         if (!g_screen->writePresentedPng(file, error))
-            std::fprintf(stderr, "quillmark: cannot write the screenshot %s: %s\n", file.c_str(),
-                         error.c_str());
+            std::fprintf(stderr, "quillmark: cannot write the screenshot %s: %s\n", file.c_str(), error.c_str());
         m_screenshotWritten[i] = true;
     }
 }
@@ -218,9 +213,8 @@ void Application::endFrame(uint32_t frame) {
 void Application::shutDown(uint32_t lastFrame) {
     for (size_t i = 0; i < m_options.screenshots.size(); ++i) {
         if (!m_screenshotWritten[i]) {
-            std::fprintf(
-                stderr, "quillmark: frame %u was never reached (the run ended at frame %u); %s not written\n",
-                m_options.screenshots[i].first, lastFrame, m_options.screenshots[i].second.c_str());
+            std::fprintf(stderr, "quillmark: frame %u was never reached (the run ended at frame %u); %s not written\n",
+                         m_options.screenshots[i].first, lastFrame, m_options.screenshots[i].second.c_str());
         }
     }
     Trace().close();

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "app/InputSink.h"
 #include "platform/CommandLine.h"
 #include "platform/InputScript.h"
 #include "platform/InputTranslator.h"
-
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace qm {
 

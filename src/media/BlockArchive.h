@@ -31,6 +31,7 @@ struct DirectoryRecord {
 
     std::string_view nameView() const;
 };
+static_assert(sizeof(DirectoryRecord) == kDirectoryRecordBytes, "a record in memory is the record on disk");
 
 // One archive file opened read-only, with its directory read and checked. The descriptor stays open
 // until the archive is destroyed or its descriptor is taken over (the resource store keeps it for the
