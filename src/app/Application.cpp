@@ -3,6 +3,8 @@
 #include "app/MainLoop.h"
 #include "app/PollEvents.h"
 #include "app/Runtime.h"
+#include "media/ResourceManager.h"
+#include "media/SubtitleTable.h"
 #include "platform/Cpu.h"
 #include "platform/FatalError.h"
 #include "platform/GamePaths.h"
@@ -179,6 +181,19 @@ void Application::startUp() {
 
     // 11. Image decoding prints no warnings.
     TIFFSetWarningHandler(nullptr);
+
+    // 12. The resource store: missing archives are built, then all are opened. The subtitles table is
+    // the store's own object, kept loaded for the whole run; a game without one shows no subtitles.
+    auto* resources = new ResourceManager; // lives until the process ends
+    std::string error;
+    if (!resources->openInstalledArchives(error))
+        FatalError(error);
+    g_resources = resources;
+    g_subtitles = static_cast<SubtitleTable*>(g_resources->Get(kSubtitlesName));
+    if (g_subtitles)
+        LogVerbose("subtitles: %d keys", g_subtitles->keyCount());
+    else
+        LogVerbose("no subtitles (%s)", kSubtitlesName);
 
     // 13. The process-wide objects, each after the ones it may use: SoundSystem, ScriptHost, Game,
     // MusicPlayer, VideoPlayer. The script host starts the interpreter on this thread, then the

@@ -28,6 +28,9 @@ public:
     // reads "on" in any case, 0 for any other text.
     static int32_t ChooseHardwareSurfaces();
 
+    // The resource that holds the game's subtitles.
+    static constexpr const char* kSubtitlesName = "sound\\subtitres.sub";
+
 private:
     bool prepare(const std::vector<std::string>& args, int& exitStatus);
     void startUp();
