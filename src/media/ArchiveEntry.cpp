@@ -1,8 +1,7 @@
 #include "media/ArchiveEntry.h"
 
-#include <unistd.h>
-
 #include <cerrno>
+#include <unistd.h>
 
 namespace qm {
 

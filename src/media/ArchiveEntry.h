@@ -12,7 +12,8 @@ namespace qm {
 // not move the descriptor's file position, so entries of one archive never disturb each other.
 class ArchiveEntry {
 public:
-    ArchiveEntry(int fd, int64_t offset, int64_t size) : m_fd(fd), m_offset(offset), m_size(size < 0 ? 0 : size) {}
+    ArchiveEntry(int fd, int64_t offset, int64_t size)
+        : m_fd(fd), m_offset(offset), m_size(size < 0 ? 0 : size) {}
 
     int fd() const { return m_fd; }
     int64_t offset() const { return m_offset; }
