@@ -72,4 +72,26 @@ std::span<const uint16_t> FrameCache::lookup(const FrameRef& frame) {
     return codes;
 }
 
+FrameFault FrameCache::DecodeAlone(const FrameRecord& record, std::vector<uint16_t>& codes) {
+    codes.clear();
+    if (record.width() < 0 || record.height() < 0)
+        return FrameFault::NegativeSize;
+    if (record.width() == 0 || record.height() == 0)
+        return FrameFault::None;
+    codes.resize(kCapacityBytes / 2);
+    InflateResult result =
+        InflateFrameStream(record.pixelStream(), reinterpret_cast<uint8_t*>(codes.data()), kCapacityBytes);
+    FrameFault fault = FrameFault::None;
+    if (result.status == InflateStatus::NoRoom)
+        fault = FrameFault::LargerThanCache;
+    else if (result.status == InflateStatus::Damaged)
+        fault = FrameFault::DamagedStream;
+    else if (result.bytesWritten % 2 != 0)
+        fault = FrameFault::OddLength;
+    codes.resize(fault == FrameFault::None ? result.bytesWritten / 2 : 0);
+    if (fault == FrameFault::None)
+        fault = CheckPixelCodes(codes, record.width(), record.height());
+    return fault;
+}
+
 } // namespace qm

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace qm {
 
@@ -36,6 +37,10 @@ public:
 
     // Forgets every frame.
     void clear();
+
+    // Decompresses and checks a frame by the same rules as lookup, into `codes` instead of the ring
+    // (for tools that read every frame). Frames without a picture give no codes and no fault.
+    static FrameFault DecodeAlone(const FrameRecord& record, std::vector<uint16_t>& codes);
 
     // Whether the frame's codes are held now (rejected frames are not held).
     bool holds(const FrameRef& frame) const;

@@ -223,13 +223,18 @@ FrameRef MultStream::frame(int32_t chunk, int32_t index) {
     return find(chunk, index).frame;
 }
 
-const PlacementValues* MultStream::placementValues(int32_t chunk, int32_t index) {
+const FrameRecord* MultStream::storedRecord(int32_t chunk, int32_t index) {
     if (loadThrough(chunk) != MultFault::None)
         return nullptr;
     const LoadedChunk& loaded = *m_chunks[size_t(chunk - 1)];
     if (index < 0 || size_t(index) >= loaded.recordOffsets.size())
         return nullptr;
-    return &loaded.recordAt(loaded.recordOffsets[size_t(index)])->placement();
+    return loaded.recordAt(loaded.recordOffsets[size_t(index)]);
+}
+
+const PlacementValues* MultStream::placementValues(int32_t chunk, int32_t index) {
+    const FrameRecord* stored = storedRecord(chunk, index);
+    return stored ? &stored->placement() : nullptr;
 }
 
 bool MultStream::loadAll() {

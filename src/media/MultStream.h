@@ -99,6 +99,8 @@ public:
     // The placement values that end record n of chunk k itself (an alias's own); null when there is
     // no such record.
     const PlacementValues* placementValues(int32_t chunk, int32_t index);
+    // Record n of chunk k itself, an alias not followed; null when there is no such record.
+    const FrameRecord* storedRecord(int32_t chunk, int32_t index);
 
     // Loads every chunk; false when one of them cannot be loaded (the ones before it stay loaded).
     bool loadAll();
