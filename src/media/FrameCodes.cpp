@@ -41,18 +41,31 @@ InflateResult InflateFrameStream(std::span<const uint8_t> stream, uint8_t* room,
 FrameFault CheckPixelCodes(std::span<const uint16_t> codes, int32_t width, int32_t height) {
     if (width < 0 || height < 0)
         return FrameFault::NegativeSize;
-    size_t i = 0;
+    const uint16_t* at = codes.data();
+    const uint16_t* const end = at + codes.size();
     for (int32_t row = 0; row < height; ++row) {
-        int32_t filled = 0;
-        while (filled < width) {
-            if (i == codes.size())
-                return FrameFault::MissingRows;
-            filled += (codes[i++] >> 12) + 1;
+        int32_t left = width;
+        // Every code paints at least one pixel: with a row's worth of codes left, the codes cannot
+        // end inside this row, and the loop needs no test for it.
+        if (end - at >= width) {
+            // Four codes paint at most 64 pixels: while more are left, take them four at a time.
+            while (left > 4 * kMaxRunLength) {
+                left -= (at[0] >> 12) + (at[1] >> 12) + (at[2] >> 12) + (at[3] >> 12) + 4;
+                at += 4;
+            }
+            while (left > 0)
+                left -= (*at++ >> 12) + 1;
+        } else {
+            while (left > 0) {
+                if (at == end)
+                    return FrameFault::MissingRows;
+                left -= (*at++ >> 12) + 1;
+            }
         }
-        if (filled != width)
+        if (left != 0)
             return FrameFault::RunCrossesRow;
     }
-    return i == codes.size() ? FrameFault::None : FrameFault::TrailingCodes;
+    return at == end ? FrameFault::None : FrameFault::TrailingCodes;
 }
 
 const uint16_t* ExpandCodeRow(const uint16_t* codes, const uint16_t* end, const ColourTable& colours,
@@ -60,6 +73,24 @@ const uint16_t* ExpandCodeRow(const uint16_t* codes, const uint16_t* end, const 
     const uint32_t* table = colours.data();
     uint32_t* out = row;
     uint32_t* const rowEnd = row + width;
+    if (end - codes >= width) {
+        // Far from the row's end, and with a row's worth of codes left (each paints at least one
+        // pixel): every code paints a fixed count, 4 pixels for short runs and 16 for longer ones,
+        // and the codes after it paint over what lies past its run. Fixed counts need no branch on
+        // the run's length, and the row's end cannot be crossed.
+        while (rowEnd - out >= kMaxRunLength) {
+            const uint16_t code = *codes++;
+            const uint32_t colour = table[code & 0x0FFF];
+            if (code < 0x4000) {
+                for (int32_t k = 0; k < 4; ++k)
+                    out[k] = colour;
+            } else {
+                for (int32_t k = 0; k < kMaxRunLength; ++k)
+                    out[k] = colour;
+            }
+            out += (code >> 12) + 1;
+        }
+    }
     while (out < rowEnd) {
         if (codes == end)
             return nullptr;

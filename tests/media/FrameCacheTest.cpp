@@ -5,6 +5,7 @@
 #include "support/MediaFixtures.h"
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,24 @@ TEST(FrameCodes, CodesThatDoNotPaintTheFrameExactlyAreFaults) {
         EXPECT_EQ(ExpandPixelCodes(c.codes, IndexColours(), c.width, c.height, pixels.data(), c.width),
                   c.fault)
             << DescribeFrameFault(c.fault);
+    }
+}
+
+TEST(FrameCodes, PicturesSurviveEncodingAndExpansion) {
+    // Runs of every length, near and far from the rows' ends, in frames narrower and wider than a
+    // run.
+    std::mt19937 random(11);
+    for (int round = 0; round < 30; ++round) {
+        const int32_t width = 1 + int32_t(random() % 90), height = 1 + int32_t(random() % 6);
+        std::vector<uint16_t> indices(size_t(width * height));
+        for (size_t i = 0; i < indices.size(); ++i)
+            indices[i] = (i > 0 && random() % 4 != 0) ? indices[i - 1] : uint16_t(random() % 4096);
+        std::vector<uint16_t> codes = EncodePixelCodes(indices, width, height);
+        ASSERT_EQ(CheckPixelCodes(codes, width, height), FrameFault::None);
+        std::vector<uint32_t> expected(indices.size());
+        for (size_t i = 0; i < indices.size(); ++i)
+            expected[i] = IndexColours().colour(indices[i]);
+        ASSERT_EQ(expand(codes, width, height), expected) << width << "x" << height;
     }
 }
 
