@@ -3,6 +3,7 @@
 #include "app/Runtime.h"
 #include "media/Dither.h"
 #include "media/TiffDecoder.h"
+#include "media/TryAllocate.h"
 
 #include <cstring>
 
@@ -17,14 +18,16 @@ void SetSurfaceMode(bool on) {
 namespace {
 
 // The dithering reads red, green and blue from every pixel: grey pictures get three equal channels
-// (and keep their extra sample as alpha).
-DecodedTiff withColourChannels(DecodedTiff grey) {
+// (and keep their extra sample as alpha). False when there is no memory for them.
+bool giveColourChannels(DecodedTiff& grey) {
     if (grey.samplesPerPixel >= 3)
-        return grey;
+        return true;
     const int32_t inSamples = grey.samplesPerPixel;
     const int32_t outSamples = inSamples == 1 ? 3 : 4;
     const size_t pixels = size_t(grey.width) * size_t(grey.height);
-    auto samples = std::make_unique_for_overwrite<uint8_t[]>(pixels * size_t(outSamples));
+    std::unique_ptr<uint8_t[]> samples = TryAllocateArray<uint8_t>(pixels * size_t(outSamples));
+    if (!samples)
+        return false;
     const uint8_t* in = grey.samples.get();
     uint8_t* out = samples.get();
     for (size_t i = 0; i < pixels; ++i, in += inSamples, out += outSamples) {
@@ -34,7 +37,7 @@ DecodedTiff withColourChannels(DecodedTiff grey) {
     }
     grey.samples = std::move(samples);
     grey.samplesPerPixel = outSamples;
-    return grey;
+    return true;
 }
 
 void convertInto(const DecodedTiff& image, SDL_Surface* surface) {
@@ -64,7 +67,9 @@ ImageResource* LoadImageResource(const ArchiveEntry& entry) {
         return nullptr;
     DecodedTiff& image = *decoded.image;
 
-    auto resource = std::make_unique<ImageResource>();
+    std::unique_ptr<ImageResource> resource(new (std::nothrow) ImageResource);
+    if (!resource)
+        return nullptr;
     resource->width = image.width;
     resource->height = image.height;
     if (!SurfaceMode) {
@@ -77,8 +82,11 @@ ImageResource* LoadImageResource(const ArchiveEntry& entry) {
     SurfacePtr surface(createScreenSurface(image.width, image.height));
     if (!surface)
         return nullptr;
-    if (ScreenLayoutCode == 15 || ScreenLayoutCode == 16)
-        convertInto(withColourChannels(std::move(image)), surface.get());
+    if (ScreenLayoutCode == 15 || ScreenLayoutCode == 16) {
+        if (!giveColourChannels(image))
+            return nullptr;
+        convertInto(image, surface.get());
+    }
     resource->kind = ImageKind::Surface;
     resource->bytesPerPixel = surface->format->BytesPerPixel;
     resource->surface = std::move(surface);
@@ -95,7 +103,9 @@ bool DecodeImageInto(const ArchiveEntry& entry, SDL_Surface* surface) {
     TiffDecodeResult decoded = DecodeTiff(entry);
     if (!decoded.image || decoded.image->width != surface->w || decoded.image->height != surface->h)
         return false;
-    convertInto(withColourChannels(std::move(*decoded.image)), surface);
+    if (!giveColourChannels(*decoded.image))
+        return false;
+    convertInto(*decoded.image, surface);
     return true;
 }
 

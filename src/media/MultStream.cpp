@@ -1,5 +1,7 @@
 #include "media/MultStream.h"
 
+#include "media/TryAllocate.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -149,8 +151,8 @@ MultFault MultStream::loadThrough(int32_t chunk) {
             return MultFault::ChunkPastEntry;
         auto loaded = std::make_shared<LoadedChunk>();
         loaded->length = length;
-        loaded->bytes = std::make_unique_for_overwrite<uint8_t[]>(size_t(length));
-        if (!m_entry.readExact(at + 4, loaded->bytes.get(), length))
+        loaded->bytes = TryAllocateArray<uint8_t>(size_t(length));
+        if (!loaded->bytes || !m_entry.readExact(at + 4, loaded->bytes.get(), length))
             return MultFault::ChunkUnreadable;
         loaded->serial = g_nextChunkSerial.fetch_add(1);
         indexRecords(*loaded);

@@ -1,5 +1,7 @@
 #include "media/TiffDecoder.h"
 
+#include "media/TryAllocate.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -135,10 +137,14 @@ bool readStoredRows(TIFF* tiff, const Layout& layout, uint8_t* rows, uint64_t ro
         error = "the tile size does not match the picture's layout";
         return false;
     }
-    std::vector<uint8_t> tile(tileBytes);
+    std::unique_ptr<uint8_t[]> tile = TryAllocateArray<uint8_t>(tileBytes);
+    if (!tile) {
+        error = "not enough memory for a tile";
+        return false;
+    }
     for (uint32_t y = 0; y < layout.height; y += tileHeight) {
         for (uint32_t x = 0; x < layout.width; x += tileWidth) {
-            if (TIFFReadTile(tiff, tile.data(), x, y, 0, 0) < 0) {
+            if (TIFFReadTile(tiff, tile.get(), x, y, 0, 0) < 0) {
                 error = "cannot read the tile at " + std::to_string(x) + "," + std::to_string(y);
                 return false;
             }
@@ -147,7 +153,7 @@ bool readStoredRows(TIFF* tiff, const Layout& layout, uint8_t* rows, uint64_t ro
             const uint64_t skipBytes = uint64_t(x) * bitsPerPixel / 8;
             const uint32_t tileRows = std::min(tileHeight, layout.height - y);
             for (uint32_t r = 0; r < tileRows; ++r)
-                std::memcpy(rows + (y + r) * rowBytes + skipBytes, tile.data() + r * tileRowBytes, copyBytes);
+                std::memcpy(rows + (y + r) * rowBytes + skipBytes, tile.get() + r * tileRowBytes, copyBytes);
         }
     }
     return true;
@@ -223,17 +229,21 @@ TiffDecodeResult readThroughRgba(TIFF* tiff, const Layout& layout) {
     const uint64_t pixels = uint64_t(layout.width) * layout.height;
     if (pixels * 4 > uint64_t(kMaxTiffBytes))
         return failure("the picture is too large");
-    std::vector<uint32_t> raster(pixels);
-    if (!TIFFReadRGBAImageOriented(tiff, layout.width, layout.height, raster.data(), ORIENTATION_TOPLEFT, 1))
+    std::unique_ptr<uint32_t[]> raster = TryAllocateArray<uint32_t>(pixels);
+    std::unique_ptr<uint8_t[]> samples = TryAllocateArray<uint8_t>(pixels * uint64_t(outSamples));
+    if (!raster || !samples)
+        return failure("not enough memory for the picture");
+    if (!TIFFReadRGBAImageOriented(tiff, layout.width, layout.height, raster.get(), ORIENTATION_TOPLEFT, 1))
         return failure("cannot read the picture");
 
     DecodedTiff image;
     image.width = int32_t(layout.width);
     image.height = int32_t(layout.height);
     image.samplesPerPixel = outSamples;
-    image.samples = std::make_unique_for_overwrite<uint8_t[]>(pixels * uint64_t(outSamples));
+    image.samples = std::move(samples);
     uint8_t* o = image.samples.get();
-    for (uint32_t abgr : raster) {
+    for (uint64_t i = 0; i < pixels; ++i) {
+        const uint32_t abgr = raster[i];
         *o++ = uint8_t(TIFFGetR(abgr));
         *o++ = uint8_t(TIFFGetG(abgr));
         *o++ = uint8_t(TIFFGetB(abgr));
@@ -288,13 +298,17 @@ TiffDecodeResult DecodeTiff(const ArchiveEntry& entry) {
     image.width = int32_t(layout.width);
     image.height = int32_t(layout.height);
     image.samplesPerPixel = outSamples;
-    image.samples = std::make_unique_for_overwrite<uint8_t[]>(outBytes);
+    image.samples = TryAllocateArray<uint8_t>(outBytes);
+    if (!image.samples)
+        return failure("not enough memory for the picture");
     std::string error;
     if (layout.bitsPerSample == 8 && !isPalette) {
         if (!readStoredRows(tiff.get(), layout, image.samples.get(), storedRowBytes, error))
             return failure(error);
     } else {
-        auto stored = std::make_unique_for_overwrite<uint8_t[]>(storedRowBytes * layout.height);
+        std::unique_ptr<uint8_t[]> stored = TryAllocateArray<uint8_t>(storedRowBytes * layout.height);
+        if (!stored)
+            return failure("not enough memory for the picture");
         if (!readStoredRows(tiff.get(), layout, stored.get(), storedRowBytes, error) ||
             !widenRows(tiff.get(), layout, stored.get(), storedRowBytes, image.samples.get(), outSamples,
                        error))
