@@ -47,8 +47,9 @@ toff_t seekEntry(thandle_t handle, toff_t offset, int whence) {
     return toff_t(target);
 }
 
+// The archive stays open for the whole run: there is nothing to close.
 int closeNothing(thandle_t) {
-    return 0;
+    return 1;
 }
 
 toff_t entrySize(thandle_t handle) {
