@@ -16,11 +16,11 @@ namespace {
 
 using test::EntryFile;
 using test::MakeTiff;
-using test::TiffSpec;
+using test::TiffFixture;
 
 // Every sample different from its neighbours, so that a row or tile put in the wrong place shows.
-std::vector<uint8_t> patternSamples(const TiffSpec& spec) {
-    const size_t count = size_t(spec.width) * spec.height * spec.samplesPerPixel;
+std::vector<uint8_t> patternSamples(const TiffFixture& fixture) {
+    const size_t count = size_t(fixture.width) * fixture.height * fixture.samplesPerPixel;
     std::vector<uint8_t> samples(count);
     for (size_t i = 0; i < count; ++i)
         samples[i] = uint8_t(i * 7 + i / 13);
@@ -51,7 +51,7 @@ private:
 
 struct StoredCase {
     const char* what;
-    TiffSpec spec;
+    TiffFixture fixture;
 };
 
 class TiffStoredAsIs : public TiffImage, public testing::WithParamInterface<StoredCase> {};
@@ -59,19 +59,19 @@ class TiffStoredAsIs : public TiffImage, public testing::WithParamInterface<Stor
 // 8-bit grey, RGB and RGBA come back exactly as stored, whatever the compression and organisation.
 TEST_P(TiffStoredAsIs, DecodesToTheStoredSamples) {
     const StoredCase& c = GetParam();
-    std::vector<uint8_t> samples = patternSamples(c.spec);
-    EntryFile file(MakeTiff(c.spec, samples));
+    std::vector<uint8_t> samples = patternSamples(c.fixture);
+    EntryFile file(MakeTiff(c.fixture, samples));
     TiffDecodeResult result = DecodeTiff(file.entry());
     ASSERT_TRUE(result.image) << c.what << ": " << result.error;
-    EXPECT_EQ(result.image->width, int32_t(c.spec.width));
-    EXPECT_EQ(result.image->height, int32_t(c.spec.height));
-    ASSERT_EQ(result.image->samplesPerPixel, c.spec.samplesPerPixel);
+    EXPECT_EQ(result.image->width, int32_t(c.fixture.width));
+    EXPECT_EQ(result.image->height, int32_t(c.fixture.height));
+    ASSERT_EQ(result.image->samplesPerPixel, c.fixture.samplesPerPixel);
     std::vector<uint8_t> got(result.image->samples.get(), result.image->samples.get() + samples.size());
     EXPECT_EQ(got, samples) << c.what;
 }
 
-TiffSpec spec(uint16_t samples, uint16_t photometric, uint16_t compression, uint32_t tile = 0) {
-    TiffSpec s;
+TiffFixture fixture(uint16_t samples, uint16_t photometric, uint16_t compression, uint32_t tile = 0) {
+    TiffFixture s;
     s.width = 37;
     s.height = 21;
     s.samplesPerPixel = samples;
@@ -85,19 +85,19 @@ TiffSpec spec(uint16_t samples, uint16_t photometric, uint16_t compression, uint
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, TiffStoredAsIs,
-    testing::Values(StoredCase{"RGB, uncompressed strips", spec(3, PHOTOMETRIC_RGB, COMPRESSION_NONE)},
-                    StoredCase{"RGB, LZW strips", spec(3, PHOTOMETRIC_RGB, COMPRESSION_LZW)},
-                    StoredCase{"RGB, deflate tiles", spec(3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, 16)},
-                    StoredCase{"RGBA, PackBits strips", spec(4, PHOTOMETRIC_RGB, COMPRESSION_PACKBITS)},
-                    StoredCase{"RGBA, LZW tiles", spec(4, PHOTOMETRIC_RGB, COMPRESSION_LZW, 32)},
-                    StoredCase{"grey mask, uncompressed strips",
-                               spec(1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE)},
-                    StoredCase{"grey mask, deflate tiles",
-                               spec(1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE, 16)}));
+    testing::Values(
+        StoredCase{"RGB, uncompressed strips", fixture(3, PHOTOMETRIC_RGB, COMPRESSION_NONE)},
+        StoredCase{"RGB, LZW strips", fixture(3, PHOTOMETRIC_RGB, COMPRESSION_LZW)},
+        StoredCase{"RGB, deflate tiles", fixture(3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, 16)},
+        StoredCase{"RGBA, PackBits strips", fixture(4, PHOTOMETRIC_RGB, COMPRESSION_PACKBITS)},
+        StoredCase{"RGBA, LZW tiles", fixture(4, PHOTOMETRIC_RGB, COMPRESSION_LZW, 32)},
+        StoredCase{"grey mask, uncompressed strips", fixture(1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE)},
+        StoredCase{"grey mask, deflate tiles",
+                   fixture(1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE, 16)}));
 
 struct ConvertedCase {
     const char* what;
-    TiffSpec spec;
+    TiffFixture fixture;
     std::vector<uint8_t> stored;   // the file's samples
     int32_t samplesPerPixel;       // after conversion
     std::vector<uint8_t> expected; // after conversion
@@ -108,18 +108,18 @@ class TiffConverted : public TiffImage, public testing::WithParamInterface<Conve
 // Other layouts become 8-bit samples of the same picture.
 TEST_P(TiffConverted, DecodesToEightBitSamples) {
     const ConvertedCase& c = GetParam();
-    EntryFile file(MakeTiff(c.spec, c.stored));
+    EntryFile file(MakeTiff(c.fixture, c.stored));
     TiffDecodeResult result = DecodeTiff(file.entry());
     ASSERT_TRUE(result.image) << c.what << ": " << result.error;
     ASSERT_EQ(result.image->samplesPerPixel, c.samplesPerPixel) << c.what;
     std::vector<uint8_t> got(result.image->samples.get(),
                              result.image->samples.get() +
-                                 size_t(c.spec.width * c.spec.height) * size_t(c.samplesPerPixel));
+                                 size_t(c.fixture.width * c.fixture.height) * size_t(c.samplesPerPixel));
     EXPECT_EQ(got, c.expected) << c.what;
 }
 
-TiffSpec small(uint32_t width, uint32_t height, uint16_t samples, uint16_t bits, uint16_t photometric) {
-    TiffSpec s;
+TiffFixture small(uint32_t width, uint32_t height, uint16_t samples, uint16_t bits, uint16_t photometric) {
+    TiffFixture s;
     s.width = width;
     s.height = height;
     s.samplesPerPixel = samples;
@@ -136,8 +136,8 @@ std::vector<uint8_t> words(std::initializer_list<uint16_t> values) {
     return out;
 }
 
-TiffSpec palette(uint16_t bits) {
-    TiffSpec s = small(3, 1, 1, bits, PHOTOMETRIC_PALETTE);
+TiffFixture palette(uint16_t bits) {
+    TiffFixture s = small(3, 1, 1, bits, PHOTOMETRIC_PALETTE);
     const size_t entries = size_t(1) << bits;
     s.colourMap.assign(entries * 3, 0);
     s.colourMap[1] = 0xFF00;                         // red of entry 1
@@ -147,14 +147,14 @@ TiffSpec palette(uint16_t bits) {
     return s;
 }
 
-TiffSpec separatePlanes() {
-    TiffSpec s = small(2, 2, 3, 8, PHOTOMETRIC_RGB);
+TiffFixture separatePlanes() {
+    TiffFixture s = small(2, 2, 3, 8, PHOTOMETRIC_RGB);
     s.planar = PLANARCONFIG_SEPARATE;
     return s;
 }
 
-TiffSpec tiled16Bit() {
-    TiffSpec s = small(20, 3, 3, 16, PHOTOMETRIC_RGB);
+TiffFixture tiled16Bit() {
+    TiffFixture s = small(20, 3, 3, 16, PHOTOMETRIC_RGB);
     s.tileWidth = s.tileHeight = 16;
     return s;
 }
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}));
 
 TEST_F(TiffImage, OldEightBitColourMapsAreTakenAsTheyAre) {
-    TiffSpec s = small(2, 1, 1, 8, PHOTOMETRIC_PALETTE);
+    TiffFixture s = small(2, 1, 1, 8, PHOTOMETRIC_PALETTE);
     s.colourMap.assign(256 * 3, 0);
     s.colourMap[1] = 200;      // red of entry 1
     s.colourMap[512 + 0] = 17; // blue of entry 0
@@ -227,7 +227,7 @@ TEST_F(TiffImage, OldEightBitColourMapsAreTakenAsTheyAre) {
 TEST_F(TiffImage, JpegPicturesAreReadAsRgbInStripsAndTiles) {
     for (uint32_t tile : {0u, 16u}) {
         for (bool ycbcr : {true, false}) {
-            TiffSpec s = spec(3, PHOTOMETRIC_RGB, COMPRESSION_JPEG, tile);
+            TiffFixture s = fixture(3, PHOTOMETRIC_RGB, COMPRESSION_JPEG, tile);
             s.width = 48; // whole tiles: the test's writer pads partial ones with black, which rings
             s.height = 32;
             s.rowsPerStrip = 16;
@@ -249,7 +249,7 @@ TEST_F(TiffImage, JpegPicturesAreReadAsRgbInStripsAndTiles) {
 }
 
 TEST_F(TiffImage, OtherColourSpacesGoThroughTheRgbaReader) {
-    TiffSpec s = small(2, 1, 4, 8, PHOTOMETRIC_SEPARATED); // CMYK
+    TiffFixture s = small(2, 1, 4, 8, PHOTOMETRIC_SEPARATED); // CMYK
     EntryFile file(MakeTiff(s, {0, 0, 0, 0, 255, 0, 255, 0}));
     TiffDecodeResult result = DecodeTiff(file.entry());
     ASSERT_TRUE(result.image) << result.error;
@@ -261,11 +261,11 @@ TEST_F(TiffImage, OtherColourSpacesGoThroughTheRgbaReader) {
 // The decoder reads through the entry only: cut anywhere, the file gives no picture and no crash,
 // and the bytes around the entry are never taken for the picture's.
 TEST_F(TiffImage, CutFilesGiveNothing) {
-    std::vector<TiffSpec> specs = {spec(3, PHOTOMETRIC_RGB, COMPRESSION_LZW),
-                                   spec(4, PHOTOMETRIC_RGB, COMPRESSION_NONE, 16),
-                                   spec(3, PHOTOMETRIC_RGB, COMPRESSION_JPEG, 16)};
+    std::vector<TiffFixture> fixtures = {fixture(3, PHOTOMETRIC_RGB, COMPRESSION_LZW),
+                                         fixture(4, PHOTOMETRIC_RGB, COMPRESSION_NONE, 16),
+                                         fixture(3, PHOTOMETRIC_RGB, COMPRESSION_JPEG, 16)};
     ScreenLayoutCode = 16;
-    for (const TiffSpec& s : specs) {
+    for (const TiffFixture& s : fixtures) {
         std::vector<uint8_t> bytes = MakeTiff(s, patternSamples(s));
         EntryFile file(bytes);
         for (int64_t size = 0; size < int64_t(bytes.size()); size += 1 + int64_t(bytes.size()) / 97) {
@@ -277,7 +277,7 @@ TEST_F(TiffImage, CutFilesGiveNothing) {
 }
 
 TEST_F(TiffImage, SurfaceModeOnGivesADitheredSurfaceInTheScreenLayout) {
-    TiffSpec s = spec(4, PHOTOMETRIC_RGB, COMPRESSION_LZW);
+    TiffFixture s = fixture(4, PHOTOMETRIC_RGB, COMPRESSION_LZW);
     std::vector<uint8_t> samples = patternSamples(s);
     EntryFile file(MakeTiff(s, samples));
     for (int32_t layout : {15, 16}) {
@@ -306,7 +306,7 @@ TEST_F(TiffImage, SurfaceModeOnGivesADitheredSurfaceInTheScreenLayout) {
 }
 
 TEST_F(TiffImage, GreyPicturesOnASurfaceHaveEqualChannels) {
-    TiffSpec s = small(4, 1, 1, 8, PHOTOMETRIC_MINISBLACK);
+    TiffFixture s = small(4, 1, 1, 8, PHOTOMETRIC_MINISBLACK);
     EntryFile file(MakeTiff(s, {0, 181, 100, 255}));
     ScreenLayoutCode = 15;
     ImageResource* image = LoadImageResource(file.entry());
@@ -318,7 +318,7 @@ TEST_F(TiffImage, GreyPicturesOnASurfaceHaveEqualChannels) {
 }
 
 TEST_F(TiffImage, SurfaceModeOffKeepsTheRawScanlines) {
-    TiffSpec s = spec(1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW);
+    TiffFixture s = fixture(1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW);
     std::vector<uint8_t> samples = patternSamples(s);
     EntryFile file(MakeTiff(s, samples));
     SetSurfaceMode(false);
@@ -332,7 +332,7 @@ TEST_F(TiffImage, SurfaceModeOffKeepsTheRawScanlines) {
 }
 
 TEST_F(TiffImage, OtherLayoutCodesLeaveTheSurfaceAsCreated) {
-    TiffSpec s = small(2, 2, 3, 8, PHOTOMETRIC_RGB);
+    TiffFixture s = small(2, 2, 3, 8, PHOTOMETRIC_RGB);
     EntryFile file(MakeTiff(s, std::vector<uint8_t>(12, 200)));
     ScreenLayoutCode = 32;
     ImageResource* image = LoadImageResource(file.entry());
@@ -344,7 +344,7 @@ TEST_F(TiffImage, OtherLayoutCodesLeaveTheSurfaceAsCreated) {
 }
 
 TEST_F(TiffImage, DecodeIntoFillsAMatchingSurfaceOnly) {
-    TiffSpec s = spec(3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE);
+    TiffFixture s = fixture(3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE);
     std::vector<uint8_t> samples = patternSamples(s);
     EntryFile file(MakeTiff(s, samples));
     ScreenLayoutCode = 16;

@@ -57,68 +57,69 @@ void EntryFile::patch(int64_t position, const void* bytes, size_t length) {
     EXPECT_EQ(pwrite(m_fd, bytes, length, off_t(m_before + position)), ssize_t(length));
 }
 
-std::vector<uint8_t> MakeTiff(const TiffSpec& spec, const std::vector<uint8_t>& samples) {
+std::vector<uint8_t> MakeTiff(const TiffFixture& fixture, const std::vector<uint8_t>& samples) {
     TempDir dir;
     const std::string path = (dir / "picture.tif").string();
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     EXPECT_NE(tiff, nullptr);
     if (!tiff)
         return {};
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, spec.width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, spec.height);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, spec.samplesPerPixel);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, spec.bitsPerSample);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, spec.planar);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, spec.compression);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, spec.jpegYCbCr ? uint16_t(PHOTOMETRIC_YCBCR) : spec.photometric);
-    if (spec.alpha) {
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, fixture.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, fixture.height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, fixture.samplesPerPixel);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, fixture.bitsPerSample);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, fixture.planar);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, fixture.compression);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+                 fixture.jpegYCbCr ? uint16_t(PHOTOMETRIC_YCBCR) : fixture.photometric);
+    if (fixture.alpha) {
         uint16_t extra = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
-    if (!spec.colourMap.empty()) {
-        const size_t entries = spec.colourMap.size() / 3;
-        TIFFSetField(tiff, TIFFTAG_COLORMAP, spec.colourMap.data(), spec.colourMap.data() + entries,
-                     spec.colourMap.data() + 2 * entries);
+    if (!fixture.colourMap.empty()) {
+        const size_t entries = fixture.colourMap.size() / 3;
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, fixture.colourMap.data(), fixture.colourMap.data() + entries,
+                     fixture.colourMap.data() + 2 * entries);
     }
-    if (spec.compression == COMPRESSION_JPEG) {
-        TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, spec.jpegQuality);
-        if (spec.jpegYCbCr)
+    if (fixture.compression == COMPRESSION_JPEG) {
+        TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, fixture.jpegQuality);
+        if (fixture.jpegYCbCr)
             TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     }
 
-    const uint16_t planes = spec.planar == PLANARCONFIG_SEPARATE ? spec.samplesPerPixel : 1;
-    const size_t rowBytes = (size_t(spec.width) * spec.samplesPerPixel * spec.bitsPerSample + 7) / 8;
-    const size_t bytesPerSample = spec.bitsPerSample / 8; // separate planes: 8 or 16 bits only
+    const uint16_t planes = fixture.planar == PLANARCONFIG_SEPARATE ? fixture.samplesPerPixel : 1;
+    const size_t rowBytes = (size_t(fixture.width) * fixture.samplesPerPixel * fixture.bitsPerSample + 7) / 8;
+    const size_t bytesPerSample = fixture.bitsPerSample / 8; // separate planes: 8 or 16 bits only
     // One plane's rows of the picture, packed.
     auto planeRow = [&](uint16_t plane, uint32_t row) {
         std::vector<uint8_t> out;
         const uint8_t* in = samples.data() + row * rowBytes;
         if (planes == 1)
             return std::vector<uint8_t>(in, in + rowBytes);
-        for (uint32_t x = 0; x < spec.width; ++x)
+        for (uint32_t x = 0; x < fixture.width; ++x)
             for (size_t b = 0; b < bytesPerSample; ++b)
-                out.push_back(in[(x * spec.samplesPerPixel + plane) * bytesPerSample + b]);
+                out.push_back(in[(x * fixture.samplesPerPixel + plane) * bytesPerSample + b]);
         return out;
     };
 
-    if (spec.tileWidth == 0) {
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, spec.rowsPerStrip);
+    if (fixture.tileWidth == 0) {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, fixture.rowsPerStrip);
         for (uint16_t plane = 0; plane < planes; ++plane)
-            for (uint32_t row = 0; row < spec.height; ++row) {
+            for (uint32_t row = 0; row < fixture.height; ++row) {
                 std::vector<uint8_t> bytes = planeRow(plane, row);
                 EXPECT_GE(TIFFWriteScanline(tiff, bytes.data(), row, plane), 0);
             }
     } else {
-        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, spec.tileWidth);
-        TIFFSetField(tiff, TIFFTAG_TILELENGTH, spec.tileHeight);
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, fixture.tileWidth);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, fixture.tileHeight);
         const size_t tileRowBytes =
-            (size_t(spec.tileWidth) * spec.samplesPerPixel * spec.bitsPerSample + 7) / 8;
-        std::vector<uint8_t> tile(tileRowBytes * spec.tileHeight);
-        for (uint32_t y = 0; y < spec.height; y += spec.tileHeight)
-            for (uint32_t x = 0; x < spec.width; x += spec.tileWidth) {
+            (size_t(fixture.tileWidth) * fixture.samplesPerPixel * fixture.bitsPerSample + 7) / 8;
+        std::vector<uint8_t> tile(tileRowBytes * fixture.tileHeight);
+        for (uint32_t y = 0; y < fixture.height; y += fixture.tileHeight)
+            for (uint32_t x = 0; x < fixture.width; x += fixture.tileWidth) {
                 std::fill(tile.begin(), tile.end(), 0);
-                const size_t skip = size_t(x) * spec.samplesPerPixel * spec.bitsPerSample / 8;
-                for (uint32_t r = 0; r < spec.tileHeight && y + r < spec.height; ++r) {
+                const size_t skip = size_t(x) * fixture.samplesPerPixel * fixture.bitsPerSample / 8;
+                for (uint32_t r = 0; r < fixture.tileHeight && y + r < fixture.height; ++r) {
                     const size_t copy = std::min(tileRowBytes, rowBytes - skip);
                     std::memcpy(tile.data() + r * tileRowBytes, samples.data() + (y + r) * rowBytes + skip,
                                 copy);

@@ -53,7 +53,7 @@ private:
 // A TIFF file to write with libtiff. Samples are given 8 or 16 bits each as `bitsPerSample` says (for
 // 1, 2 and 4 bits, packed rows as libtiff expects them), rows top first, in contiguous order; for
 // separate planes the writer splits them.
-struct TiffSpec {
+struct TiffFixture {
     uint32_t width = 8;
     uint32_t height = 6;
     uint16_t samplesPerPixel = 3;
@@ -70,7 +70,7 @@ struct TiffSpec {
     bool jpegYCbCr = false; // JPEG from RGB samples, stored as YCbCr
 };
 // Writes the TIFF to a file and returns its bytes.
-std::vector<uint8_t> MakeTiff(const TiffSpec& spec, const std::vector<uint8_t>& samples);
+std::vector<uint8_t> MakeTiff(const TiffFixture& fixture, const std::vector<uint8_t>& samples);
 
 // Readable descriptions of animation records for fixtures.
 MultRecordSource Picture(std::string name, std::string number, int32_t width, int32_t height,

@@ -24,9 +24,9 @@ std::vector<uint8_t> ramp(size_t count) {
     return out;
 }
 
-TiffSpec tiff(uint16_t samples, uint16_t bits, uint16_t photometric, uint16_t compression,
-              uint32_t tile = 0) {
-    TiffSpec s;
+TiffFixture tiff(uint16_t samples, uint16_t bits, uint16_t photometric, uint16_t compression,
+                 uint32_t tile = 0) {
+    TiffFixture s;
     s.width = 16;
     s.height = 16;
     s.samplesPerPixel = samples;
@@ -42,14 +42,14 @@ TiffSpec tiff(uint16_t samples, uint16_t bits, uint16_t photometric, uint16_t co
 void writeTiffSeeds(const std::filesystem::path& folder) {
     struct Seed {
         const char* name;
-        TiffSpec spec;
+        TiffFixture fixture;
     };
-    TiffSpec palette = tiff(1, 4, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS);
+    TiffFixture palette = tiff(1, 4, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS);
     for (int i = 0; i < 48; ++i)
         palette.colourMap.push_back(uint16_t(i * 1361));
-    TiffSpec jpeg = tiff(3, 8, PHOTOMETRIC_RGB, COMPRESSION_JPEG);
+    TiffFixture jpeg = tiff(3, 8, PHOTOMETRIC_RGB, COMPRESSION_JPEG);
     jpeg.jpegYCbCr = true;
-    TiffSpec planes = tiff(3, 8, PHOTOMETRIC_RGB, COMPRESSION_NONE);
+    TiffFixture planes = tiff(3, 8, PHOTOMETRIC_RGB, COMPRESSION_NONE);
     planes.planar = PLANARCONFIG_SEPARATE;
     const Seed seeds[] = {
         {"rgb-strips.tif", tiff(3, 8, PHOTOMETRIC_RGB, COMPRESSION_NONE)},
@@ -65,11 +65,11 @@ void writeTiffSeeds(const std::filesystem::path& folder) {
     };
     for (const Seed& seed : seeds) {
         const size_t bytes =
-            (size_t(seed.spec.width) * seed.spec.samplesPerPixel * seed.spec.bitsPerSample + 7) / 8 *
-            seed.spec.height;
-        WriteFileBytes(folder / seed.name, MakeTiff(seed.spec, ramp(bytes)));
+            (size_t(seed.fixture.width) * seed.fixture.samplesPerPixel * seed.fixture.bitsPerSample + 7) / 8 *
+            seed.fixture.height;
+        WriteFileBytes(folder / seed.name, MakeTiff(seed.fixture, ramp(bytes)));
     }
-    std::vector<uint8_t> cut = MakeTiff(seeds[1].spec, ramp(16 * 16 * 3));
+    std::vector<uint8_t> cut = MakeTiff(seeds[1].fixture, ramp(16 * 16 * 3));
     cut.resize(cut.size() / 2);
     WriteFileBytes(folder / "rgb-lzw-cut.tif", cut);
 }
