@@ -90,6 +90,15 @@ void FrameDecodeAndExpand(benchmark::State& state) {
     }
 }
 
+void CacheLookupOnly(benchmark::State& state) {
+    Fixture& f = fixture();
+    qm::FrameCache cache;
+    for (auto _ : state) {
+        cache.clear();
+        benchmark::DoNotOptimize(cache.lookup(f.ref).data());
+    }
+}
+
 void CheckOnly(benchmark::State& state) {
     Fixture& f = fixture();
     qm::FrameCache cache;
@@ -111,6 +120,7 @@ void ExpandOnly(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(CacheLookupOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CheckOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ExpandOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ZlibUncompress)->Unit(benchmark::kMicrosecond);

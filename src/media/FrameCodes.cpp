@@ -78,18 +78,24 @@ const uint16_t* ExpandCodeRow(const uint16_t* codes, const uint16_t* end, const 
         // pixel): every code paints a fixed count, 4 pixels for short runs and 16 for longer ones,
         // and the codes after it paint over what lies past its run. Fixed counts need no branch on
         // the run's length, and the row's end cannot be crossed.
-        while (rowEnd - out >= kMaxRunLength) {
-            const uint16_t code = *codes++;
+        auto paint = [table](uint32_t* at, uint16_t code) {
             const uint32_t colour = table[code & 0x0FFF];
             if (code < 0x4000) {
                 for (int32_t k = 0; k < 4; ++k)
-                    out[k] = colour;
+                    at[k] = colour;
             } else {
                 for (int32_t k = 0; k < kMaxRunLength; ++k)
-                    out[k] = colour;
+                    at[k] = colour;
             }
-            out += (code >> 12) + 1;
+            return at + (code >> 12) + 1;
+        };
+        while (rowEnd - out >= 2 * kMaxRunLength) {
+            out = paint(out, codes[0]);
+            out = paint(out, codes[1]);
+            codes += 2;
         }
+        while (rowEnd - out >= kMaxRunLength)
+            out = paint(out, *codes++);
     }
     while (out < rowEnd) {
         if (codes == end)
