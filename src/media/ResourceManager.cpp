@@ -2,6 +2,8 @@
 
 #include "media/ArchiveBuilder.h"
 #include "media/ArchiveEntry.h"
+#include "media/ImageResource.h"
+#include "media/MultStream.h"
 #include "media/ResourceName.h"
 #include "media/SubtitleTable.h"
 #include "platform/GamePaths.h"
@@ -39,19 +41,18 @@ struct KindHandlers {
     ResourceRelease release;
 };
 
-// How each kind of resource is decoded and freed. Pictures and animations are decoded by the image
-// module; until it is linked in, their entries have no loader and Get yields null for them.
+// How each kind of resource is decoded and freed.
 constexpr KindHandlers kKindHandlers[] = {
     {ResourceKind::Subtitles, &AsResourceLoader<&SubtitleTable::Load>,
      &AsResourceRelease<&SubtitleTable::Release>},
-    {ResourceKind::Image, nullptr, nullptr},
-    {ResourceKind::Animation, nullptr, nullptr},
+    {ResourceKind::Image, &AsResourceLoader<&LoadImageResource>, &ReleaseImageResource},
+    {ResourceKind::Animation, &AsResourceLoader<&LoadMultStream>, &ReleaseMultStream},
     {ResourceKind::Sound, &LoadSoundBytes, &FreeHeapBytes},
 };
 
 // Decodes a picture straight into an existing surface (the display's background after a lost
-// surface); null until the image module is linked in.
-SurfaceDecoder g_pictureDecoder = nullptr;
+// surface).
+SurfaceDecoder g_pictureDecoder = &DecodeImageInto;
 
 const KindHandlers& handlersOf(ResourceKind kind) {
     for (const KindHandlers& handlers : kKindHandlers) {

@@ -1,9 +1,13 @@
 #include "media/ResourceManager.h"
 
+#include "app/Runtime.h"
 #include "media/ArchiveBuilder.h"
 #include "media/ArchiveFixtures.h"
+#include "media/ImageResource.h"
+#include "media/MultStream.h"
 #include "media/SubtitleTable.h"
 #include "platform/Settings.h"
+#include "support/MediaFixtures.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -245,6 +249,62 @@ TEST_F(ResourceManagerTest, BuildFaultsNameTheArchive) {
               "cannot build the archive b0.dat (Block0): Resources/Block0/sound/subtitres.sub: "
               "line 1: the file ends inside a key line");
     EXPECT_FALSE(test::FileExists(path("b0.dat")));
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+// The store hands out decoded pictures and animation streams, and decodes a picture again into an
+// existing surface.
+TEST(ResourceManagerKinds, PicturesAndAnimationsAreDecodedByKind) {
+    test::ScratchFolder game;
+    test::TiffFixture tiff;
+    tiff.width = 4;
+    tiff.height = 2;
+    std::vector<uint8_t> white(size_t(4 * 2 * 3), 255);
+    std::vector<uint8_t> tiffBytes = test::MakeTiff(tiff, white);
+    MultWriteResult mult = test::MakeMult(
+        test::IndexColours(), {{test::Picture("boat", "3", 2, 1, {5, 6})}, {test::NoPicture("end", "")}});
+    ASSERT_TRUE(mult.error.empty()) << mult.error;
+    test::WriteTree(game / "src", {{"BACK/quay.tif", std::string(tiffBytes.begin(), tiffBytes.end())},
+                                   {"anim/boat.mult", std::string(mult.bytes.begin(), mult.bytes.end())}});
+    ArchiveBuildOptions options;
+    options.sourceFolder = game / "src";
+    options.outputPath = game / "b0.dat";
+    std::string error;
+    ASSERT_TRUE(BuildArchive(options, error)) << error;
+
+    InstallSettings().clear();
+    InstallSettings().set("Block0", options.outputPath);
+    ResourceManager store;
+    ASSERT_TRUE(store.openInstalledArchives(error)) << error;
+    const int32_t savedLayout = ScreenLayoutCode;
+    ScreenLayoutCode = 16;
+
+    auto* picture = static_cast<ImageResource*>(store.Get("back\\QUAY.tif"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->kind, ImageKind::Surface);
+    EXPECT_EQ(picture->width, 4);
+    ASSERT_TRUE(picture->surface);
+    EXPECT_EQ(static_cast<uint16_t*>(picture->surface->pixels)[0], 0xFFFF);
+
+    auto* boat = static_cast<MultStream*>(store.Get("ANIM\\boat.MULT"));
+    ASSERT_NE(boat, nullptr);
+    EXPECT_EQ(boat->chunkCount(), 2);
+    ASSERT_NE(boat->record(1, 0), nullptr);
+
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 16, SDL_PIXELFORMAT_RGB565);
+    ASSERT_NE(target, nullptr);
+    SDL_FillRect(target, nullptr, 0);
+    EXPECT_TRUE(store.DecodeInto("back\\quay.tif", target));
+    EXPECT_EQ(static_cast<uint16_t*>(target->pixels)[7], 0xFFFF);
+    SDL_FreeSurface(target);
+    store.Release("back\\quay.tif");
+    ScreenLayoutCode = savedLayout;
+    InstallSettings().clear();
 }
 
 } // namespace
