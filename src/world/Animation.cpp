@@ -11,6 +11,7 @@
 #include "script/ScriptHost.h"
 #include "world/AnimationStage.h"
 #include "world/FrameTiming.h"
+#include "world/RecordIo.h"
 
 #include <climits>
 #include <cstring>
@@ -427,6 +428,75 @@ void Animation::skipSpeech() {
 void Animation::choiceMade(int32_t) {
     if (m_choiceStart == -1)
         return; // no choice is open: talks cannot open one yet
+}
+
+// --- Saved games ---
+
+bool Animation::save(std::FILE* file) {
+    return transfer(file, false);
+}
+
+bool Animation::load(std::FILE* file) {
+    return transfer(file, true);
+}
+
+bool Animation::transfer(std::FILE* file, bool reading) {
+    RecordIo io(file, reading ? RecordDirection::Read : RecordDirection::Write);
+    io.text(m_name, sizeof m_name);
+    io.text(m_resourceName, sizeof m_resourceName);
+    io.text(m_endCall, sizeof m_endCall);
+    io.i32(m_lastFrame);
+    io.i32(m_frame);
+    io.i32(m_period);
+    io.u8(m_running);
+    io.u8(m_loop);
+    io.u8(m_hold);
+    io.i32(m_index);
+    if (!io.ok() || !g_scripts)
+        return false;
+
+    PythonScope python(*g_scripts);
+    if (!reading) {
+        // The list follows as a script value. A list that has no such form (it holds nothing that can
+        // be saved at all) is saved as no list, so that the record stays readable.
+        const long at = std::ftell(file);
+        uint8_t hasList = m_cues ? 1 : 0;
+        io.u8(hasList);
+        if (!io.ok())
+            return false;
+        if (hasList && !g_scripts->WriteValue(m_cues, file)) {
+            if (at < 0 || std::fseek(file, at, SEEK_SET) != 0 || std::fputc(0, file) == EOF)
+                return false;
+        }
+        return std::ferror(file) == 0;
+    }
+
+    uint8_t hasList = 0;
+    io.u8(hasList);
+    if (!io.ok() || hasList > 1)
+        return false;
+    PyObject* list = nullptr;
+    if (hasList) {
+        list = g_scripts->ReadValue(file);
+        if (!list) {
+            PyErr_Clear();
+            return false;
+        }
+    }
+    Py_XSETREF(m_cues, list);
+    Py_CLEAR(m_currentList);
+    Py_CLEAR(m_currentEntry);
+    m_paused = 0;
+    m_waitMode = 0;
+    // A talk that was speaking goes on with the entry it was at.
+    if (m_running && m_index != -1 && m_cues && PyList_Check(m_cues)) {
+        m_currentList = Py_NewRef(m_cues);
+        if (m_index >= 0 && m_index < PyList_GET_SIZE(m_cues))
+            m_currentEntry = Py_NewRef(PyList_GET_ITEM(m_cues, m_index));
+    }
+    if (m_period >= 1)
+        fetch();
+    return true;
 }
 
 // --- The lip-sync choice ---

@@ -106,7 +106,10 @@ public:
     // --- Saved games ---
     // The record: name, resource name and end call (counted texts), lastFrame, frame, period, running,
     // loop, hold, the talk position, then 1 and the list as a script value, or 0 without a list.
-    bool save(std::FILE* file) const;
+    // Both run on whichever thread holds the turn (saving runs inside the script call of Save). Load
+    // is for an animation made empty (the default constructor); false when the file ends early or holds
+    // a damaged value.
+    bool save(std::FILE* file);
     bool load(std::FILE* file);
 
     // --- The lip-sync choice ---
@@ -157,6 +160,8 @@ private:
     void showParts(MultStream& resource);
     void callEndScript();
     void releaseResource();
+    // The record's fields in order, for both directions.
+    bool transfer(std::FILE* file, bool reading);
     // The sound of every cue matching `matches` that plays: stopped, or paused or resumed.
     template <typename Match, typename Act>
     void forCueSounds(Match matches, Act act);
