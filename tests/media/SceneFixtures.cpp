@@ -4,6 +4,7 @@
 #include "media/ArchiveBuilder.h"
 #include "media/Display.h"
 #include "platform/FrameClock.h"
+#include "platform/GammaRamp.h"
 #include "support/MediaFixtures.h"
 #include "support/SdlTestEnvironment.h"
 
@@ -108,9 +109,11 @@ SceneDisplay::SceneDisplay(int32_t buffers) {
     m_display = std::make_unique<Display>(*m_screen);
     g_screen = m_screen.get();
     g_display = m_display.get();
+    SetGammaControl(m_screen.get());
 }
 
 SceneDisplay::~SceneDisplay() {
+    SetGammaControl(nullptr);
     g_display = nullptr;
     g_screen = nullptr;
     m_display.reset();
