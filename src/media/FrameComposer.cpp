@@ -256,7 +256,9 @@ int32_t FrameComposer::drawCommands(const CompositionInput& input, bool highligh
     };
     for (int32_t first = 0; first < m_commandCount;) {
         int32_t end = first + 1;
-        while (end < m_commandCount && m_commands[size_t(end)].samePicture(m_commands[size_t(first)]))
+        // A picture is decoded once for the commands that show it at the same scale.
+        while (end < m_commandCount && m_commands[size_t(end)].samePicture(m_commands[size_t(first)]) &&
+               m_commands[size_t(end)].scale == m_commands[size_t(first)].scale)
             ++end;
         const DrawCommand& lead = m_commands[size_t(first)];
         if (lead.scale <= 0.0f) {
