@@ -1,6 +1,7 @@
 #include "media/FrameComposer.h"
 
 #include "app/Runtime.h"
+#include "media/AlphaBlit.h"
 #include "media/Camera.h"
 #include "media/FrameCache.h"
 #include "media/ResourceManager.h"
@@ -15,8 +16,22 @@
 namespace qm {
 namespace {
 
+// The background and the screen share their layout, so a repaint is a copy of rows; other layouts (and
+// parts that leave either surface) go through SDL's blit.
 int defaultBackgroundCopy(SDL_Surface* source, const SDL_Rect* from, SDL_Surface* target, SDL_Rect* to) {
-    return SDL_BlitSurface(source, from, target, to);
+    const bool sameLayout =
+        source->format->format == target->format->format && source->format->BytesPerPixel == 2;
+    const bool inside = from->x >= 0 && from->y >= 0 && from->x + from->w <= source->w &&
+                        from->y + from->h <= source->h && to->x >= 0 && to->y >= 0 &&
+                        to->x + from->w <= target->w && to->y + from->h <= target->h;
+    if (!sameLayout || !inside || SDL_MUSTLOCK(source) || SDL_MUSTLOCK(target))
+        return SDL_BlitSurface(source, from, target, to);
+    const size_t bytes = size_t(from->w) * 2;
+    const auto* in = static_cast<const uint8_t*>(source->pixels) + from->y * source->pitch + from->x * 2;
+    auto* out = static_cast<uint8_t*>(target->pixels) + to->y * target->pitch + to->x * 2;
+    for (int row = 0; row < from->h; ++row)
+        std::memcpy(out + row * target->pitch, in + row * source->pitch, bytes);
+    return 0;
 }
 
 SDL_Rect toSdl(const Rect& rect) {
@@ -250,9 +265,8 @@ int32_t FrameComposer::drawCommands(const CompositionInput& input, bool highligh
     const int32_t mouseY = input.mouseY + input.scrollY;
     int32_t hit = -1;
     auto blit = [&](SDL_Surface* picture, const DrawCommand& command) {
-        SDL_Rect from = toSdl(command.source);
-        SDL_Rect to{command.destination.x0 - input.scrollX, command.destination.y0 - input.scrollY, 0, 0};
-        SDL_BlitSurface(picture, &from, screen, &to);
+        BlendArgbOnto16(picture, toSdl(command.source), screen, command.destination.x0 - input.scrollX,
+                        command.destination.y0 - input.scrollY);
     };
     for (int32_t first = 0; first < m_commandCount;) {
         int32_t end = first + 1;
@@ -292,8 +306,20 @@ int32_t FrameComposer::drawCommands(const CompositionInput& input, bool highligh
             uint32_t value = uint32_t(double(lead.scale) * 65536.0);
             if (highlight && lead.depth == 0)
                 value |= kHighlightByte;
-            DrawFrame(codes, width, height, *lead.colours, value, m_shrinkPath, pixels, pitch, kViewWidth,
-                      kViewHeight);
+            // Only the part that the group's pieces show is drawn.
+            DrawWindow window{kViewWidth, kViewHeight, 0, 0};
+            for (int32_t c = first; c < end; ++c) {
+                const Rect& piece = m_commands[size_t(c)].source;
+                window.x0 = std::min(window.x0, piece.x0);
+                window.y0 = std::min(window.y0, piece.y0);
+                window.x1 = std::max(window.x1, piece.x1);
+                window.y1 = std::max(window.y1, piece.y1);
+            }
+            window.x0 = std::max(window.x0, 0);
+            window.y0 = std::max(window.y0, 0);
+            window.x1 = std::min(window.x1, kViewWidth);
+            window.y1 = std::min(window.y1, kViewHeight);
+            DrawFrame(codes, width, height, *lead.colours, value, m_shrinkPath, pixels, pitch, window);
             if (m_recheck) {
                 for (int32_t c = first; c < end; ++c) {
                     const DrawCommand& command = m_commands[size_t(c)];

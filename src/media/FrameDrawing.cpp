@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace qm {
 namespace {
 
@@ -17,34 +21,71 @@ const uint16_t* skipCodeRow(const uint16_t* codes, int32_t width) {
 }
 
 void orRed(uint32_t* row, int32_t count, bool highlight) {
+    int32_t x = 0;
+#ifdef __SSE2__
     if (!highlight) {
-        for (int32_t x = 0; x < count; ++x)
+        const __m128i mark = _mm_set1_epi32(0x000A0000);
+        for (; x + 4 <= count; x += 4) {
+            auto* at = reinterpret_cast<__m128i*>(row + x);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_loadu_si128(at), mark));
+        }
+    }
+#endif
+    if (!highlight) {
+        for (; x < count; ++x)
             row[x] |= 0x000A0000u;
         return;
     }
-    for (int32_t x = 0; x < count; ++x) {
+    for (; x < count; ++x) {
         const uint32_t k = ((row[x] >> 24) + 10) & 0xFF;
         row[x] |= k << 16;
     }
 }
 
+// Paints columns [x0, x1) of one row of codes and returns where the next row's codes begin: runs
+// before the window are only counted, the runs in it painted, the rest of the row counted again.
+const uint16_t* expandWindow(const uint16_t* codes, const uint32_t* table, int32_t width, int32_t x0,
+                             int32_t x1, uint32_t* row) {
+    int32_t x = 0;
+    for (;;) {
+        const int32_t run = (*codes >> 12) + 1;
+        if (x + run > x0)
+            break;
+        x += run;
+        ++codes;
+    }
+    while (x < x1) {
+        const uint16_t code = *codes++;
+        const int32_t end = std::min(x + (code >> 12) + 1, x1);
+        const uint32_t colour = table[code & 0x0FFF];
+        for (int32_t k = std::max(x, x0); k < end; ++k)
+            row[k] = colour;
+        x += (code >> 12) + 1;
+    }
+    while (x < width)
+        x += (*codes++ >> 12) + 1;
+    return codes;
+}
+
 void drawFullSize(const uint16_t* codes, const uint16_t* end, int32_t width, int32_t height,
                   const ColourTable& colours, bool highlight, uint32_t* pixels, ptrdiff_t pitch,
-                  int32_t maxWidth, int32_t maxHeight) {
-    const int32_t rows = std::min(height, maxHeight);
-    const int32_t columns = std::min(width, maxWidth);
-    std::vector<uint32_t> scratch;
-    if (width > maxWidth)
-        scratch.resize(size_t(width));
+                  const DrawWindow& window) {
+    const int32_t rows = std::min(height, window.y1);
+    const int32_t x0 = std::max(window.x0, 0);
+    const int32_t x1 = std::min(width, window.x1);
+    if (x1 <= x0)
+        return;
+    const bool wholeRows = x0 == 0 && x1 == width;
     for (int32_t y = 0; y < rows && codes; ++y) {
-        uint32_t* row = pixels + y * pitch;
-        if (scratch.empty()) {
-            codes = ExpandCodeRow(codes, end, colours, width, row);
-        } else {
-            codes = ExpandCodeRow(codes, end, colours, width, scratch.data());
-            std::copy_n(scratch.data(), columns, row);
+        if (y < window.y0) {
+            codes = skipCodeRow(codes, width);
+            continue;
         }
-        orRed(row, columns, highlight);
+        uint32_t* row = pixels + y * pitch;
+        // Whole rows take the expansion's fast path; a window paints only its columns.
+        codes = wholeRows ? ExpandCodeRow(codes, end, colours, width, row)
+                          : expandWindow(codes, colours.data(), width, x0, x1, row);
+        orRed(row + x0, x1 - x0, highlight);
     }
 }
 
@@ -102,14 +143,23 @@ int32_t ShrunkSize(int32_t size, uint32_t value) {
 
 void DrawFrame(std::span<const uint16_t> codes, int32_t width, int32_t height, const ColourTable& colours,
                uint32_t value, ShrinkPath path, uint32_t* pixels, ptrdiff_t pitch, int32_t maxWidth,
-               int32_t maxHeight) {
-    if (codes.empty() || width <= 0 || height <= 0 || maxWidth <= 0 || maxHeight <= 0)
+               int32_t firstRow, int32_t endRow) {
+    DrawFrame(codes, width, height, colours, value, path, pixels, pitch,
+              DrawWindow{0, firstRow, maxWidth, endRow});
+}
+
+void DrawFrame(std::span<const uint16_t> codes, int32_t width, int32_t height, const ColourTable& colours,
+               uint32_t value, ShrinkPath path, uint32_t* pixels, ptrdiff_t pitch, const DrawWindow& window) {
+    const int32_t firstRow = std::max(window.y0, 0);
+    const int32_t endRow = window.y1;
+    const int32_t maxWidth = window.x1;
+    if (codes.empty() || width <= 0 || height <= 0 || maxWidth <= 0 || endRow <= firstRow)
         return;
     const uint16_t* at = codes.data();
     const uint16_t* const end = at + codes.size();
     if (value >= kFullScale) {
         drawFullSize(at, end, width, height, colours, (value & kHighlightByte) == kHighlightByte, pixels,
-                     pitch, maxWidth, maxHeight);
+                     pitch, DrawWindow{window.x0, firstRow, window.x1, endRow});
         return;
     }
 
@@ -118,10 +168,12 @@ void DrawFrame(std::span<const uint16_t> codes, int32_t width, int32_t height, c
     row.resize(size_t(width));
     uint32_t accumulator = 0x80000000u;
     int32_t written = 0;
-    for (int32_t y = 0; y < height && written < maxHeight; ++y) {
+    for (int32_t y = 0; y < height && written < endRow; ++y) {
         const uint32_t before = accumulator;
         accumulator += step;
-        if (accumulator >= before) {
+        if (accumulator >= before || written < firstRow) {
+            if (accumulator < before)
+                ++written; // a kept row outside the window
             at = skipCodeRow(at, width);
             continue;
         }

@@ -25,7 +25,7 @@ struct NumberedFrame {
 std::vector<uint32_t> draw(const NumberedFrame& frame, const ColourTable& colours, uint32_t value,
                            ShrinkPath path, int32_t maxWidth = 64, int32_t maxHeight = 64) {
     std::vector<uint32_t> pixels(64 * 64, 0xDEADBEEF);
-    DrawFrame(frame.codes, frame.width, frame.height, colours, value, path, pixels.data(), 64, maxWidth,
+    DrawFrame(frame.codes, frame.width, frame.height, colours, value, path, pixels.data(), 64, maxWidth, 0,
               maxHeight);
     return pixels;
 }
@@ -94,10 +94,10 @@ TEST(FrameDrawing, AveragingMakesTransparentColoursBlack) {
     colours.setColour(2, 0xFF204060);
     const std::vector<uint16_t> codes = {MakePixelCode(1, 1), MakePixelCode(2, 1), MakePixelCode(2, 2)};
     std::vector<uint32_t> out(4, 0);
-    DrawFrame(codes, 4, 1, colours, 0x8000, ShrinkPath::Average, out.data(), 4, 4, 1);
+    DrawFrame(codes, 4, 1, colours, 0x8000, ShrinkPath::Average, out.data(), 4, 4, 0, 1);
     EXPECT_EQ(out[0], 0u);
     EXPECT_EQ(out[1], 0x7F102030u) << "half of the opaque colour and of black";
-    DrawFrame(codes, 4, 1, colours, 0x8000, ShrinkPath::Plain, out.data(), 4, 4, 1);
+    DrawFrame(codes, 4, 1, colours, 0x8000, ShrinkPath::Plain, out.data(), 4, 4, 0, 1);
     EXPECT_EQ(out[0], 0x00FFFFFFu) << "the plain path copies";
 }
 
@@ -112,6 +112,25 @@ TEST(FrameDrawing, StaysInsideTheSurface) {
         EXPECT_NE(pixels[2 * 64 + 3], 0xDEADBEEF);
         EXPECT_EQ(pixels[4], 0xDEADBEEF);
         EXPECT_EQ(pixels[3 * 64], 0xDEADBEEF);
+    }
+}
+
+TEST(FrameDrawing, AWindowPaintsOnlyItsColumnsAndRows) {
+    ColourTable colours;
+    for (uint16_t i = 1; i <= 200; ++i)
+        colours.setColour(i, 0xFF000000u | i);
+    const NumberedFrame frame(20, 10); // runs of one pixel
+    std::vector<uint32_t> whole(64 * 64, 0);
+    DrawFrame(frame.codes, 20, 10, colours, kFullScale, ShrinkPath::Plain, whole.data(), 64, 64, 0, 64);
+    std::vector<uint32_t> part(64 * 64, 0xDEADBEEF);
+    DrawFrame(frame.codes, 20, 10, colours, kFullScale, ShrinkPath::Plain, part.data(), 64,
+              DrawWindow{3, 2, 17, 7});
+    for (int32_t y = 0; y < 10; ++y) {
+        for (int32_t x = 0; x < 20; ++x) {
+            const bool inside = x >= 3 && x < 17 && y >= 2 && y < 7;
+            EXPECT_EQ(part[size_t(y * 64 + x)], inside ? whole[size_t(y * 64 + x)] : 0xDEADBEEF)
+                << x << "," << y;
+        }
     }
 }
 
