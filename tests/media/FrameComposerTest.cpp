@@ -163,6 +163,37 @@ TEST_F(FrameComposerTest, ThePointerPassesThroughNearlyTransparentPixels) {
     EXPECT_EQ(display.hoveredObjectName(), nullptr);
 }
 
+// The tool cursor is drawn last, so the composition surface still holds it after the frame: its red
+// byte carries 10, or, over an object whose cursor kind is above 4, its alpha + 10 (the highlight).
+TEST_F(FrameComposerTest, AToolCursorIsHighlightedOverObjectsThatAskForIt) {
+    showCursor(); // white: red 0xF8
+    sprite("box", kRedFrame, 400, 300, 5);
+    display.SetCursor("oil");
+    ASSERT_EQ(display.cursorIndex(), -1);
+    auto cursorPixel = [&] {
+        SDL_Surface* surface = display.composer().compositionSurface();
+        return static_cast<const uint32_t*>(surface->pixels)[0];
+    };
+    struct Case {
+        int32_t kind;
+        uint32_t pixel;
+    };
+    int32_t x = 400;
+    for (const Case& c : {Case{5, 0xFFF9FCF8}, Case{4, 0xFFFAFCF8}, Case{9, 0xFFF9FCF8}}) {
+        display.ChangeCursor("box", c.kind);
+        for (int32_t i = 0; i < 3; ++i) { // find the box, note it, draw the cursor over it
+            display.setMousePosition(++x, 300);
+            scene.frame();
+        }
+        EXPECT_STREQ(display.hoveredObjectName(), "box");
+        EXPECT_EQ(cursorPixel(), c.pixel) << "cursor kind " << c.kind;
+    }
+    display.SetCursor("");
+    display.setMousePosition(++x, 300);
+    scene.frame();
+    EXPECT_EQ(cursorPixel(), 0xFFFAFCF8u) << "the standard cursor is never highlighted";
+}
+
 TEST_F(FrameComposerTest, EqualDepthsAreDrawnInListOrder) {
     sprite("first", kRedFrame, 200, 200, 5);
     sprite("second", kGreenFrame, 210, 200, 5);
