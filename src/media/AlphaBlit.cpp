@@ -142,7 +142,16 @@ __attribute__((target("avx2"))) void rowAvx2(const uint32_t* from, uint16_t* to,
         const __m256i under = _mm256_loadu_si256(at);
         _mm256_storeu_si256(at, _mm256_blendv_epi8(under, packed, keep));
     }
-    Layout16<RedShift, GreenBits>::row(from + i, to + i, count - i);
+    // The row's end goes through a padded copy (transparent beyond the row), so that it too is
+    // handled sixteen pixels at once.
+    if (i < count) {
+        uint32_t paddedFrom[16] = {};
+        uint16_t paddedTo[16] = {};
+        std::copy(from + i, from + count, paddedFrom);
+        std::copy(to + i, to + count, paddedTo);
+        rowAvx2<RedShift, GreenBits>(paddedFrom, paddedTo, 16);
+        std::copy_n(paddedTo, count - i, to + i);
+    }
 }
 
 bool HasAvx2() {

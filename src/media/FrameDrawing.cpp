@@ -56,11 +56,25 @@ const uint16_t* expandWindow(const uint16_t* codes, const uint32_t* table, int32
     }
     while (x < x1) {
         const uint16_t code = *codes++;
-        const int32_t end = std::min(x + (code >> 12) + 1, x1);
+        const int32_t run = (code >> 12) + 1;
         const uint32_t colour = table[code & 0x0FFF];
-        for (int32_t k = std::max(x, x0); k < end; ++k)
-            row[k] = colour;
-        x += (code >> 12) + 1;
+        if (x >= x0 && x1 - x >= kMaxRunLength) {
+            // Far from the window's end a run paints a fixed count (4, or 16 for longer runs); the
+            // runs after it paint over what lies past it.
+            uint32_t* at = row + x;
+            if (run <= 4) {
+                for (int32_t k = 0; k < 4; ++k)
+                    at[k] = colour;
+            } else {
+                for (int32_t k = 0; k < kMaxRunLength; ++k)
+                    at[k] = colour;
+            }
+        } else {
+            const int32_t end = std::min(x + run, x1);
+            for (int32_t k = std::max(x, x0); k < end; ++k)
+                row[k] = colour;
+        }
+        x += run;
     }
     while (x < width)
         x += (*codes++ >> 12) + 1;

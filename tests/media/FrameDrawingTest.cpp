@@ -119,17 +119,36 @@ TEST(FrameDrawing, AWindowPaintsOnlyItsColumnsAndRows) {
     ColourTable colours;
     for (uint16_t i = 1; i <= 200; ++i)
         colours.setColour(i, 0xFF000000u | i);
-    const NumberedFrame frame(20, 10); // runs of one pixel
-    std::vector<uint32_t> whole(64 * 64, 0);
-    DrawFrame(frame.codes, 20, 10, colours, kFullScale, ShrinkPath::Plain, whole.data(), 64, 64, 0, 64);
-    std::vector<uint32_t> part(64 * 64, 0xDEADBEEF);
-    DrawFrame(frame.codes, 20, 10, colours, kFullScale, ShrinkPath::Plain, part.data(), 64,
-              DrawWindow{3, 2, 17, 7});
+    // Runs of one pixel, and runs of every length from 1 to 16 across 40 columns.
+    std::vector<uint16_t> mixed;
     for (int32_t y = 0; y < 10; ++y) {
-        for (int32_t x = 0; x < 20; ++x) {
-            const bool inside = x >= 3 && x < 17 && y >= 2 && y < 7;
-            EXPECT_EQ(part[size_t(y * 64 + x)], inside ? whole[size_t(y * 64 + x)] : 0xDEADBEEF)
-                << x << "," << y;
+        for (int32_t x = 0, length = 1 + y; x < 40; length = length % 16 + 1)
+            for (int32_t k = 0; k < length && x < 40; ++k, ++x)
+                mixed.push_back(uint16_t(1 + (x - k + y) % 150));
+    }
+    struct Case {
+        std::vector<uint16_t> codes;
+        int32_t width;
+        DrawWindow window;
+    };
+    const Case cases[] = {
+        {NumberedFrame(20, 10).codes, 20, {3, 2, 17, 7}},
+        {EncodePixelCodes(mixed, 40, 10), 40, {0, 0, 40, 10}},
+        {EncodePixelCodes(mixed, 40, 10), 40, {5, 1, 38, 9}},
+        {EncodePixelCodes(mixed, 40, 10), 40, {17, 0, 18, 10}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> whole(64 * 64, 0);
+        DrawFrame(c.codes, c.width, 10, colours, kFullScale, ShrinkPath::Plain, whole.data(), 64, 64, 0, 64);
+        std::vector<uint32_t> part(64 * 64, 0xDEADBEEF);
+        DrawFrame(c.codes, c.width, 10, colours, kFullScale, ShrinkPath::Plain, part.data(), 64, c.window);
+        for (int32_t y = 0; y < 12; ++y) {
+            for (int32_t x = 0; x < 44; ++x) {
+                const bool inside =
+                    x >= c.window.x0 && x < c.window.x1 && y >= c.window.y0 && y < c.window.y1;
+                ASSERT_EQ(part[size_t(y * 64 + x)], inside ? whole[size_t(y * 64 + x)] : 0xDEADBEEF)
+                    << "window " << c.window.x0 << "-" << c.window.x1 << " at " << x << "," << y;
+            }
         }
     }
 }
