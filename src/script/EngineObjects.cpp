@@ -1,13 +1,18 @@
+#include "app/Runtime.h"
+#include "media/Display.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
 #include "script/EngineModule.h"
+
+#include <optional>
 
 #include <Python.h>
 
 namespace qm::engine {
 
 // Engine functions for objects, animations and the level. The common steps (cancel, arguments, counting,
-// trace) have run before a body starts; see EngineModule.h.
+// trace) have run before a body starts; see EngineModule.h. The functions that act on the display alone
+// do nothing before the display exists.
 
 PyObject* LoadLevel(EngineCall& call) {
     return RaiseNotBuilt(call);
@@ -42,7 +47,9 @@ PyObject* AddPortal(EngineCall& call) {
 }
 
 PyObject* AddStable(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->AddStable(call.text(0).c_str(), call.integer(1), call.integer(2), call.integer(3));
+    return EngineCall::None();
 }
 
 PyObject* AddCursor(EngineCall& call) {
@@ -58,15 +65,21 @@ PyObject* AddTool(EngineCall& call) {
 }
 
 PyObject* Show(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->Show(call.text(0).c_str());
+    return EngineCall::None();
 }
 
 PyObject* Hide(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->Hide(call.text(0).c_str());
+    return EngineCall::None();
 }
 
 PyObject* Clear(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->Clear(call.text(0).c_str());
+    return EngineCall::None();
 }
 
 PyObject* AStart(EngineCall& call) {
@@ -110,51 +123,72 @@ PyObject* GetColNum(EngineCall& call) {
 }
 
 PyObject* ObjZ(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->ObjZ(call.text(0).c_str(), call.integer(1));
+    return EngineCall::None();
 }
 
 PyObject* SetStable(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->SetStable(call.text(0).c_str(), call.text(1).c_str(), call.integer(2), call.integer(3));
+    return EngineCall::None();
 }
 
 PyObject* DirectSetxy(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->DirectSetxy(call.text(0).c_str(), call.integer(1), call.integer(2));
+    return EngineCall::None();
 }
 
 PyObject* SetToolbar(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->SetToolbar(call.text(0).c_str());
+    return EngineCall::None();
 }
 
 PyObject* Addtol(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->Addtol(call.text(0).c_str());
+    return EngineCall::None();
 }
 
 PyObject* Remtol(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->Remtol(call.text(0).c_str());
+    return EngineCall::None();
 }
 
 PyObject* GetTool(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    return EngineCall::Text(g_display ? g_display->GetTool(call.integer(0), call.integer(1)) : "");
 }
 
 PyObject* GetToolBound(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    const std::optional<bool> bound = g_display ? g_display->GetToolBound(call.integer(0)) : std::nullopt;
+    return bound ? EngineCall::Integer(*bound ? 1 : 0) : EngineCall::None();
 }
 
 PyObject* IncTool(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->IncTool(call.integer(0));
+    return EngineCall::None();
 }
 
 PyObject* SetCursor(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->SetCursor(call.text(0).c_str());
+    return EngineCall::None();
 }
 
 PyObject* SetCursorPos(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->SetCursorPos(call.integer(0), call.integer(1));
+    return EngineCall::None();
 }
 
 PyObject* ChangeCursor(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->ChangeCursor(call.text(0).c_str(), call.integer(1));
+    return EngineCall::None();
 }
 
 PyObject* SetFocus(EngineCall& call) {
@@ -165,16 +199,20 @@ PyObject* BShift(EngineCall& call) {
     return RaiseNotBuilt(call);
 }
 
-PyObject* GetShift(EngineCall& call) {
-    return RaiseNotBuilt(call);
+PyObject* GetShift(EngineCall&) {
+    return EngineCall::Integer(g_display ? g_display->GetShift() : 0);
 }
 
 PyObject* SetCamera(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->SetCamera(call.integer(0), call.integer(1), call.integer(2), call.integer(3));
+    return EngineCall::None();
 }
 
 PyObject* AnimGamma(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->AnimGamma(call.real(0), call.integer(1));
+    return EngineCall::None();
 }
 
 // No effect besides the count, which the common steps have made.

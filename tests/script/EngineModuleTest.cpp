@@ -4,6 +4,7 @@
 #include "script/PythonScope.h"
 #include "script/ScriptTestHost.h"
 
+#include <set>
 #include <string>
 
 #include <Python.h>
@@ -41,8 +42,13 @@ TEST_F(EngineModuleTest, FunctionsNotBuiltYetSaySoByName) {
     scripts.exec("engine", "def _arguments(fmt):\n"
                            "    values = {'s': 'x', 'i': 0, 'f': 0.0, 'O': []}\n"
                            "    return [values[c] for c in (fmt or '').split('|')[0]]\n");
+    // The functions that act on the display alone are built, and do nothing before it exists.
+    const std::set<std::string> built = {
+        "Test",         "AddStable", "ChangeCursor", "SetStable", "DirectSetxy", "ObjZ",     "Show",
+        "Hide",         "Clear",     "SetToolbar",   "Addtol",    "Remtol",      "GetTool",  "IncTool",
+        "GetToolBound", "SetCursor", "SetCursorPos", "SetCamera", "AnimGamma",   "GetShift", "DoScreenshot"};
     for (const EngineFunction& function : EngineFunctionTable()) {
-        if (std::string(function.name) == "Test")
+        if (built.count(function.name))
             continue;
         const std::string format = function.format ? function.format : "";
         ScriptHost& host = scripts.host();
