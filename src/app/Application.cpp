@@ -4,6 +4,7 @@
 #include "app/MainLoop.h"
 #include "app/PollEvents.h"
 #include "app/Runtime.h"
+#include "media/Display.h"
 #include "media/ResourceManager.h"
 #include "media/SubtitleTable.h"
 #include "platform/Cpu.h"
@@ -13,6 +14,7 @@
 #include "platform/Screen.h"
 #include "platform/Settings.h"
 #include "platform/Trace.h"
+#include "platform/WallClock.h"
 #include "script/ScriptHost.h"
 
 #include <cstdio>
@@ -76,6 +78,8 @@ bool Application::prepare(const std::vector<std::string>& args, int& exitStatus)
         return false;
     }
     SetVerbose(m_options.verbose);
+    // Under the fixed step, the wall clock reads a fixed time too, so runs repeat exactly.
+    UseFixedWallClock(m_options.fixedStepMs.has_value());
 
     std::error_code ec;
     const fs::path startFolder = fs::current_path(ec);
@@ -176,6 +180,9 @@ void Application::startUp() {
 
     // 8. Gamma: the screen applies its ramp in software, starting from the identity ramp.
     SetGammaControl(g_screen);
+
+    // 9. The display, on the screen; it lives until the process ends.
+    g_display = new Display(*g_screen);
 
     // 10. The frame-shrinking path depends on the processor.
     MmxAvailable = QueryMmxSupport();

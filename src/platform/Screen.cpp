@@ -94,8 +94,8 @@ void Screen::uploadRect(const SDL_Rect& rect) {
                                                             size_t(y) * size_t(source->pitch));
         std::memcpy(&m_presented[size_t(y) * kWidth + size_t(rect.x)], row + rect.x, size_t(rect.w) * 2);
     }
-    if (m_gammaChanged)
-        return; // render() uploads the whole picture through the new ramp
+    if (m_gammaChanged || m_mode == PresentationMode::Headless)
+        return; // render() uploads the whole picture through the new ramp; headless, nothing is shown
     if (m_gammaTable.empty()) {
         SDL_UpdateTexture(m_texture, &rect, &m_presented[size_t(rect.y) * kWidth + size_t(rect.x)],
                           kWidth * 2);
@@ -111,6 +111,10 @@ void Screen::uploadRect(const SDL_Rect& rect) {
 }
 
 void Screen::render() {
+    ++m_presentCount;
+    // Headless, nobody sees the window: the picture kept for screenshots is all that a present needs.
+    if (m_mode == PresentationMode::Headless)
+        return;
     if (m_gammaChanged) {
         m_gammaChanged = false;
         for (int y = 0; y < kHeight; ++y) {
@@ -125,7 +129,6 @@ void Screen::render() {
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, &m_view, nullptr);
     SDL_RenderPresent(m_renderer);
-    ++m_presentCount;
 }
 
 void Screen::updateRects(std::span<const SDL_Rect> rects) {

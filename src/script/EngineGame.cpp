@@ -1,5 +1,6 @@
 #include "app/Game.h"
 #include "app/Runtime.h"
+#include "media/Display.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
 #include "script/EngineModule.h"
@@ -103,7 +104,10 @@ PyObject* IsFileExist(EngineCall& call) {
 }
 
 PyObject* DoScreenshot(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (!g_display)
+        return EngineCall::Integer(0);
+    return EngineCall::Integer(
+        g_display->DoScreenshot(call.text(0).c_str(), call.integer(1, -1), call.integer(2, -1)));
 }
 
 } // namespace qm::engine

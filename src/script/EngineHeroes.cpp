@@ -3,6 +3,7 @@
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
 #include "script/EngineModule.h"
+#include "script/ScriptHost.h"
 
 #include <string>
 #include <vector>
@@ -69,6 +70,8 @@ PyObject* GetHeroes(EngineCall& call) {
 // SetSurfaces([[name, ...], ...]): the footstep sound sets, at most 10 of at most 10 names each.
 PyObject* SetSurfaces(EngineCall& call) {
     PyObject* outer = call.object(0);
+    if (!outer)
+        return nullptr; // the conversion guarantees the argument
     if (!PyList_Check(outer)) {
         PyErr_Format(PyExc_TypeError, "engine.SetSurfaces: the sets must be a list of lists, not %s",
                      Py_TYPE(outer)->tp_name);

@@ -14,6 +14,7 @@
 #include "world/VisibleObject.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <Python.h>
@@ -22,8 +23,9 @@ namespace qm::engine {
 
 // Engine functions for objects, animations and the level. The common steps (cancel, arguments, counting,
 // trace) have run before a body starts; see EngineModule.h. What acts on the current level does nothing
-// while there is none (a module's top-level code while "init" is imported), and what acts on an animation
-// does nothing for a name that the current level lacks.
+// while there is none (a module's top-level code while "init" is imported), what acts on an animation
+// does nothing for a name that the current level lacks, and the functions that act on the display alone
+// do nothing before the display exists.
 namespace {
 
 Level* currentLevel() {
@@ -107,6 +109,8 @@ PyObject* AddActive(EngineCall& call) {
 // The polygon comes as a list of at most 99 integers: x0, y0, x1, y1, ...
 PyObject* AddPassive(EngineCall& call) {
     PyObject* list = call.object(1);
+    if (!list)
+        return nullptr; // the conversion guarantees the argument
     if (!PyList_Check(list)) {
         PyErr_Format(PyExc_TypeError, "engine.AddPassive: the polygon must be a list of integers, not %s",
                      Py_TYPE(list)->tp_name);
@@ -153,7 +157,9 @@ PyObject* AddPortal(EngineCall& call) {
 }
 
 PyObject* AddStable(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->AddStable(call.text(0).c_str(), call.integer(1), call.integer(2), call.integer(3));
+    return EngineCall::None();
 }
 
 PyObject* AddCursor(EngineCall& call) {
@@ -207,15 +213,21 @@ PyObject* AddTool(EngineCall& call) {
 }
 
 PyObject* Show(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->Show(call.text(0).c_str());
+    return EngineCall::None();
 }
 
 PyObject* Hide(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->Hide(call.text(0).c_str());
+    return EngineCall::None();
 }
 
 PyObject* Clear(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->Clear(call.text(0).c_str());
+    return EngineCall::None();
 }
 
 PyObject* AStart(EngineCall& call) {
@@ -234,6 +246,8 @@ PyObject* AStart(EngineCall& call) {
 PyObject* AStartW(EngineCall& call) {
     ScriptHost& host = call.host();
     PyObject* first = call.object(0);
+    if (!first)
+        return nullptr; // the conversion guarantees the argument
     int32_t firstFrame = 1;
     std::string name;
     if (PyUnicode_Check(first) || PyBytes_Check(first)) {
@@ -323,51 +337,72 @@ PyObject* GetColNum(EngineCall& call) {
 }
 
 PyObject* ObjZ(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->ObjZ(call.text(0).c_str(), call.integer(1));
+    return EngineCall::None();
 }
 
 PyObject* SetStable(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->SetStable(call.text(0).c_str(), call.text(1).c_str(), call.integer(2), call.integer(3));
+    return EngineCall::None();
 }
 
 PyObject* DirectSetxy(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->DirectSetxy(call.text(0).c_str(), call.integer(1), call.integer(2));
+    return EngineCall::None();
 }
 
 PyObject* SetToolbar(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->SetToolbar(call.text(0).c_str());
+    return EngineCall::None();
 }
 
 PyObject* Addtol(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->Addtol(call.text(0).c_str());
+    return EngineCall::None();
 }
 
 PyObject* Remtol(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->Remtol(call.text(0).c_str());
+    return EngineCall::None();
 }
 
 PyObject* GetTool(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    return EngineCall::Text(g_display ? g_display->GetTool(call.integer(0), call.integer(1)) : "");
 }
 
 PyObject* GetToolBound(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    const std::optional<bool> bound = g_display ? g_display->GetToolBound(call.integer(0)) : std::nullopt;
+    return bound ? EngineCall::Integer(*bound ? 1 : 0) : EngineCall::None();
 }
 
 PyObject* IncTool(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->IncTool(call.integer(0));
+    return EngineCall::None();
 }
 
 PyObject* SetCursor(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->SetCursor(call.text(0).c_str());
+    return EngineCall::None();
 }
 
 PyObject* SetCursorPos(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->SetCursorPos(call.integer(0), call.integer(1));
+    return EngineCall::None();
 }
 
 PyObject* ChangeCursor(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->ChangeCursor(call.text(0).c_str(), call.integer(1));
+    return EngineCall::None();
 }
 
 PyObject* SetFocus(EngineCall& call) {
@@ -385,16 +420,20 @@ PyObject* BShift(EngineCall& call) {
     return EngineCall::None();
 }
 
-PyObject* GetShift(EngineCall& call) {
-    return RaiseNotBuilt(call);
+PyObject* GetShift(EngineCall&) {
+    return EngineCall::Integer(g_display ? g_display->GetShift() : 0);
 }
 
 PyObject* SetCamera(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->SetCamera(call.integer(0), call.integer(1), call.integer(2), call.integer(3));
+    return EngineCall::None();
 }
 
 PyObject* AnimGamma(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_display)
+        g_display->AnimGamma(call.real(0), call.integer(1));
+    return EngineCall::None();
 }
 
 // No effect besides the count, which the common steps have made.
