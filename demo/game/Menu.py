@@ -13,10 +13,17 @@ def Init():
 
 def Start():
     engine.BShift(0)
+    # The inventory strip would lie over the board's lower buttons.
+    engine.Hide("inventory")
+
+
+def back():
+    engine.Show("inventory")
+    engine.RetGame()
 
 
 def Click_return(x, y):
-    engine.RetGame()
+    back()
 
 
 def Click_quit(x, y):
@@ -30,4 +37,4 @@ def Click_subtitles(x, y):
 
 def Click_Keypress(char, key):
     if key == ESCAPE:
-        engine.RetGame()
+        back()

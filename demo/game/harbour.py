@@ -75,6 +75,11 @@ def Leave_boat():
     engine.AnimPause("boat", 0)
 
 
+# The hull's outline lies in front of the boat's picture: it holds the boat still too.
+Enter_hull = Enter_boat
+Leave_hull = Leave_boat
+
+
 def scroll(x):
     global view
     view = x
