@@ -12,3 +12,10 @@ def Enter_window():
 
 def Leave_window():
     engine.Test(0)
+
+def Click_Keypress(char, key):
+    # "o" takes the oil can as the pointer, "p" puts it back.
+    if key == 111:
+        engine.SetCursor("oilcan")
+    elif key == 112:
+        engine.SetCursor("")
