@@ -329,5 +329,94 @@ TEST_F(AnimationTest, LeavingTheLevelStopsAndFreesTheFrames) {
     EXPECT_EQ(door.columnNumber(1, 0), -1);
 }
 
+// Every byte of an animation's saved record, and the same animation read back.
+TEST_F(AnimationTest, TheSaveRecordHoldsItsFieldsAndTheCueListAsAScriptValue) {
+    auto bytesOf = [](std::FILE* file) {
+        std::string bytes(size_t(std::ftell(file)), '\0');
+        std::rewind(file);
+        EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+        return bytes;
+    };
+    Animation door("door", "anim\\door.MULT", 10, nullptr);
+    door.addDepthCue(2, "boat", 7);
+    ASSERT_TRUE(door.start(3, LoopMode::Loop, "Open", 4, WaitMode::Off));
+    std::FILE* file = std::tmpfile();
+    ASSERT_TRUE(door.save(file));
+    const std::string expected = Bytes()
+                                     .u32(5)
+                                     .text(std::string_view("door\0", 5))
+                                     .u32(15)
+                                     .text(std::string_view("anim\\door.MULT\0", 15))
+                                     .u32(11)
+                                     .text(std::string_view("Click_Open\0", 11))
+                                     .u32(4)
+                                     .u32(3)
+                                     .u32(100)                            // lastFrame, frame, period
+                                     .text(std::string_view("\1\1\0", 3)) // running, loop, hold
+                                     .u32(-1)                             // the talk position
+                                     .text(std::string_view("\1", 1))
+                                     .u32(3)
+                                     .u32(1) // a list of one entry:
+                                     .u32(3)
+                                     .u32(4) // [2, -1, "boat", 7]
+                                     .u32(0)
+                                     .u32(2)
+                                     .u32(0)
+                                     .u32(-1)
+                                     .u32(2)
+                                     .u32(5)
+                                     .text(std::string_view("boat\0", 5))
+                                     .u32(0)
+                                     .u32(7)
+                                     .str();
+    EXPECT_EQ(bytesOf(file), expected);
+
+    std::rewind(file);
+    Animation loaded;
+    ASSERT_TRUE(loaded.load(file));
+    EXPECT_STREQ(loaded.name(), "door");
+    EXPECT_STREQ(loaded.endCall(), "Click_Open");
+    EXPECT_EQ(loaded.lastFrame(), 4);
+    EXPECT_EQ(loaded.frame(), 3);
+    EXPECT_EQ(loaded.period(), 100);
+    EXPECT_TRUE(loaded.running());
+    EXPECT_TRUE(loaded.looping());
+    {
+        PythonScope python(*g_scripts);
+        EXPECT_EQ(PyObject_RichCompareBool(loaded.cues(), door.cues(), Py_EQ), 1);
+    }
+    // Play goes on where it was.
+    stepAt(loaded, 100);
+    EXPECT_EQ(m_stage.take(),
+              (std::vector<std::string>{"door anim\\door.MULT 3:0", "knob anim\\door.MULT 3:1"}));
+    std::fclose(file);
+
+    // A list with no saved form at all is saved as no list, and the record stays readable.
+    {
+        PythonScope python(*g_scripts);
+        PyObject* tuple = Py_BuildValue("(ii)", 1, 2);
+        door.connect(tuple);
+        Py_DECREF(tuple);
+    }
+    file = std::tmpfile();
+    ASSERT_TRUE(door.save(file));
+    const std::string talk = bytesOf(file);
+    EXPECT_EQ(talk.back(), '\0');
+    std::rewind(file);
+    Animation talkLoaded;
+    ASSERT_TRUE(talkLoaded.load(file));
+    EXPECT_TRUE(talkLoaded.isTalk()) << "Connect made a talk of it";
+    EXPECT_EQ(talkLoaded.cues(), nullptr);
+    EXPECT_STREQ(talkLoaded.resourceName(), "");
+    // A record cut short is refused.
+    std::fclose(file);
+    file = std::tmpfile();
+    std::fwrite(expected.data(), 1, expected.size() - 3, file);
+    std::rewind(file);
+    Animation cut;
+    EXPECT_FALSE(cut.load(file));
+    std::fclose(file);
+}
+
 } // namespace
 } // namespace qm::test
