@@ -36,7 +36,7 @@ Animation* animationNamed(const std::string& name) {
     return g_game ? g_game->FindAnimation(name.c_str()) : nullptr;
 }
 
-// The level's lists have fixed room; a script that goes beyond it learns so at once.
+// The lists of levels and of the display have fixed room; a script that goes beyond it learns so at once.
 PyObject* raiseFull(EngineCall& call, const char* what, int32_t capacity) {
     PyErr_Format(PyExc_RuntimeError, "engine.%s: %s holds %d already", call.function().name, what,
                  int(capacity));
@@ -53,7 +53,7 @@ PyObject* raiseTalk(EngineCall& call, const Animation& talk) {
 PyObject* addObject(EngineCall& call, std::unique_ptr<SceneObject> object) {
     Level* level = currentLevel();
     if (level && !level->AddObject(std::move(object)))
-        return raiseFull(call, "the level", Level::kMaxObjects);
+        return raiseFull(call, "the level's list of objects", Level::kMaxObjects);
     return EngineCall::None();
 }
 
@@ -187,7 +187,9 @@ PyObject* AddToolbar(EngineCall& call) {
     if (g_display->toolbarAnimationCount() >= Display::kMaxToolbarAnimations)
         return raiseFull(call, "the list of toolbar and tool animations", Display::kMaxToolbarAnimations);
     if (!g_display->addToolbar(toolbar.get()))
-        return raiseFull(call, "the display", Display::kMaxToolbars);
+        return g_display->toolbarCount() >= Display::kMaxToolbars
+                   ? raiseFull(call, "the display's list of toolbars", Display::kMaxToolbars)
+                   : raiseFull(call, "the display's list of objects", Display::kMaxObjects);
     toolbar.release(); // the display's now
     g_display->addToolbarAnimation(animation.release());
     return EngineCall::None();
@@ -206,7 +208,7 @@ PyObject* AddTool(EngineCall& call) {
     std::unique_ptr<Animation> animation = displayAnimation(name, call.text(1), call.integer(2));
     auto tool = std::make_unique<StableObject>(name.c_str(), 0, 2, false);
     if (!g_display->addTool(tool.get()))
-        return raiseFull(call, "the display", Display::kMaxObjects);
+        return raiseFull(call, "the display's list of objects", Display::kMaxObjects);
     tool.release(); // the display's now
     g_display->addToolbarAnimation(animation.release());
     return EngineCall::None();
