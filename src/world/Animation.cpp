@@ -112,7 +112,8 @@ Animation::Animation(const char* name, const char* resourceName, int32_t fps, Py
     CopyToField(m_name, sizeof m_name, name ? name : "");
     CopyToField(m_resourceName, sizeof m_resourceName, resourceName ? resourceName : "");
     m_period = PeriodForFps(fps);
-    if (cues) {
+    // None given for the cues is no list at all.
+    if (cues && cues != Py_None) {
         PythonScope python(*g_scripts);
         m_cues = Py_NewRef(cues);
     }
