@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/Game.h"
 #include "app/MainLoop.h"
 #include "app/PollEvents.h"
 #include "app/Runtime.h"
@@ -54,7 +55,7 @@ int Application::run(const std::vector<std::string>& args) {
     MainLoop::Steps steps;
     steps.update = [this] { return update(); };
     steps.queueInput = [this](uint32_t frame) { m_input.queueFrame(frame); };
-    steps.pollEvents = [this] { return PollEvents(m_translator, *this) != 0; };
+    steps.pollEvents = [this] { return PollEvents(m_translator, *g_game) != 0; };
     steps.endFrame = [this](uint32_t frame) { endFrame(frame); };
     uint32_t lastFrame = loop.run(steps);
 
@@ -204,8 +205,13 @@ void Application::startUp() {
 
     // 13. The process-wide objects, each after the ones it may use: SoundSystem, ScriptHost, Game,
     // MusicPlayer, VideoPlayer. The script host starts the interpreter on this thread, then the
-    // script thread, which waits for its first turn.
+    // script thread, which waits for its first turn. The game attaches itself to the script host.
     g_scripts = new ScriptHost();
+    g_game = new Game();
+
+    // 14. The game reads the player's options and enters the level "init", which imports the module
+    // "init" and runs its "Init" and "Start".
+    g_game->Initialise();
 }
 
 int32_t Application::ChooseHardwareSurfaces() {
@@ -214,9 +220,7 @@ int32_t Application::ChooseHardwareSurfaces() {
 }
 
 bool Application::update() {
-    // Until the game exists, the frame is what the display holds.
-    g_display->render();
-    return false;
+    return g_game->Update() != 0;
 }
 
 void Application::endFrame(uint32_t frame) {
@@ -241,14 +245,6 @@ void Application::shutDown(uint32_t lastFrame) {
         }
     }
     Trace().close();
-}
-
-void Application::KeyDown(uint16_t, int32_t) {}
-void Application::KeyUp(uint16_t, int32_t) {}
-void Application::ButtonDown(int32_t, int32_t, int) {}
-void Application::ButtonUp(int32_t, int32_t, int) {}
-void Application::MouseMoved(int32_t x, int32_t y) {
-    g_display->setMousePosition(x, y);
 }
 
 } // namespace qm

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/InputSink.h"
 #include "platform/CommandLine.h"
 #include "platform/InputScript.h"
 #include "platform/InputTranslator.h"
@@ -15,7 +14,7 @@ namespace qm {
 // check, font engine, video, the process-wide objects, the first level), runs the frame loop and
 // shuts down. Exit statuses: 0 for a normal end, 1 for fatal errors (FatalError ends the process
 // itself), 2 for usage errors and a malformed input file.
-class Application final : public InputSink {
+class Application final {
 public:
     int run(const std::vector<std::string>& args);
 
@@ -37,13 +36,6 @@ private:
     bool update();
     void endFrame(uint32_t frame);
     void shutDown(uint32_t lastFrame);
-
-    // InputSink: until the game exists, input reaches nobody.
-    void KeyDown(uint16_t unicode, int32_t sym) override;
-    void KeyUp(uint16_t unicode, int32_t sym) override;
-    void ButtonDown(int32_t x, int32_t y, int button) override;
-    void ButtonUp(int32_t x, int32_t y, int button) override;
-    void MouseMoved(int32_t x, int32_t y) override;
 
     LaunchOptions m_options;
     InputScript m_input;

@@ -1,15 +1,19 @@
+#include "app/Game.h"
 #include "app/Runtime.h"
 #include "media/Display.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
 #include "script/EngineModule.h"
 
+#include <string>
+
 #include <Python.h>
 
 namespace qm::engine {
 
 // Engine functions for sound, movies, game state, options and timers. The common steps (cancel, arguments,
-// counting, trace) have run before a body starts; see EngineModule.h.
+// counting, trace) have run before a body starts; see EngineModule.h. The level and game requests only
+// store a request in the game, which its next frame carries out.
 
 PyObject* PlaySound(EngineCall& call) {
     return RaiseNotBuilt(call);
@@ -28,23 +32,35 @@ PyObject* StartAvi(EngineCall& call) {
 }
 
 PyObject* Block(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_game)
+        g_game->ChangeInputBlock(call.integer(0) != 0);
+    return EngineCall::None();
 }
 
-PyObject* Exit(EngineCall& call) {
-    return RaiseNotBuilt(call);
+PyObject* Exit(EngineCall&) {
+    if (g_game)
+        g_game->RequestLevel("@", "");
+    return EngineCall::None();
 }
 
-PyObject* NewGame(EngineCall& call) {
-    return RaiseNotBuilt(call);
+PyObject* NewGame(EngineCall&) {
+    if (g_game)
+        g_game->RequestLevel("&", "");
+    return EngineCall::None();
 }
 
-PyObject* CallMenu(EngineCall& call) {
-    return RaiseNotBuilt(call);
+PyObject* CallMenu(EngineCall&) {
+    if (g_game)
+        g_game->RequestLevel("*", "");
+    return EngineCall::None();
 }
 
+// RetGame([level [, entry]]): back from the menu, to the level it was opened over or to the level named.
 PyObject* RetGame(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_game)
+        g_game->RequestLevel(("%" + (call.has(0) ? call.text(0) : std::string())).c_str(),
+                             call.has(1) ? call.text(1).c_str() : "");
+    return EngineCall::None();
 }
 
 PyObject* Save(EngineCall& call) {
@@ -55,20 +71,24 @@ PyObject* Load(EngineCall& call) {
     return RaiseNotBuilt(call);
 }
 
-PyObject* GetState(EngineCall& call) {
-    return RaiseNotBuilt(call);
+PyObject* GetState(EngineCall&) {
+    return EngineCall::Integer(g_game ? g_game->GetState() : 0);
 }
 
 PyObject* SetWParam(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_game)
+        g_game->SetWindowParameters(call.text(0).c_str(), call.text(1).c_str());
+    return EngineCall::None();
 }
 
 PyObject* GetOption(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    return EngineCall::Integer(g_game ? g_game->GetOption(call.integer(0)) : 0);
 }
 
 PyObject* SetOption(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_game)
+        g_game->SetOption(call.integer(0), call.integer(1));
+    return EngineCall::None();
 }
 
 PyObject* SetTimer(EngineCall& call) {

@@ -3,16 +3,21 @@
 
 case.json holds:
   game        "demo" (the built demo game), or a folder of the case (default "game")
+  archives    "demo": the case's own game folder gets the demo's built archives (data/), so that a
+              small game of scripts can use the demo's pictures and animations
   args        extra command-line arguments (list)
   input       input file of the case, if any
   frames      --frames N (default 50); step: --fixed-step MS (default 20)
   status      expected exit status (default 0)
   stderr      substrings that standard error must contain (list)
+  stderr_absent  substrings that standard error must not contain (list)
   trace       file of the case with the expected trace, compared line by line (JSON objects)
   screenshots {"N": "expected.png"}: the picture of frame N, compared pixel for pixel
   unreached   frame numbers whose screenshot must not be written (the run ended before them)
   remove      files to delete from the copied game folder before the run (list)
   files       {"name": "expected file"}: files the run must leave in the game folder, byte for byte
+  files_hex   {"name": "hex bytes"}: the same, with the expected bytes written in the case as hex
+              (blanks between them are ignored)
 
 Set QM_UPDATE_EXPECTED=1 to write the observed trace and screenshots as the new expectations.
 """
@@ -109,6 +114,8 @@ def main():
     game_source = opts.demo if case.get("game", "game") == "demo" else os.path.join(opts.case, case.get("game", "game"))
     game = os.path.join(opts.work, "game")
     shutil.copytree(game_source, game, symlinks=True)
+    if case.get("archives") == "demo":
+        shutil.copytree(os.path.join(opts.demo, "data"), os.path.join(game, "data"), dirs_exist_ok=True)
     for name in case.get("remove", []):
         path = os.path.join(game, name)
         if os.path.isdir(path):
@@ -141,6 +148,9 @@ def main():
     for needle in case.get("stderr", []):
         if needle not in stderr:
             failures.append(f"standard error lacks {needle!r}")
+    for needle in case.get("stderr_absent", []):
+        if needle in stderr:
+            failures.append(f"standard error holds {needle!r}")
     if "trace" in case:
         expected = os.path.join(opts.case, case["trace"])
         if not os.path.exists(trace):
@@ -181,6 +191,14 @@ def main():
             failures.append(f"the run left no file {name}")
         elif open(path, "rb").read() != want:
             failures.append(f"file {name} differs from {expected_name}")
+
+    for name, hex_bytes in case.get("files_hex", {}).items():
+        path = os.path.join(game, name)
+        want = bytes.fromhex("".join(hex_bytes.split()))
+        if not os.path.exists(path):
+            failures.append(f"the run left no file {name}")
+        elif open(path, "rb").read() != want:
+            failures.append(f"file {name} holds {open(path, 'rb').read().hex()}, expected {want.hex()}")
 
     if failures:
         print("command:", " ".join(command))

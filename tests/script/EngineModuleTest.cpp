@@ -42,11 +42,19 @@ TEST_F(EngineModuleTest, FunctionsNotBuiltYetSaySoByName) {
     scripts.exec("engine", "def _arguments(fmt):\n"
                            "    values = {'s': 'x', 'i': 0, 'f': 0.0, 'O': []}\n"
                            "    return [values[c] for c in (fmt or '').split('|')[0]]\n");
-    // The functions that act on the display alone are built, and do nothing before it exists.
+    // The functions that act on the display, the levels, the animations and the game's state are built,
+    // and do nothing before the display and the game exist.
     const std::set<std::string> built = {
-        "Test",         "AddStable", "ChangeCursor", "SetStable", "DirectSetxy", "ObjZ",     "Show",
-        "Hide",         "Clear",     "SetToolbar",   "Addtol",    "Remtol",      "GetTool",  "IncTool",
-        "GetToolBound", "SetCursor", "SetCursorPos", "SetCamera", "AnimGamma",   "GetShift", "DoScreenshot"};
+        "Test",       "AddStable", "ChangeCursor", "SetStable",  "DirectSetxy",  "ObjZ",
+        "Show",       "Hide",      "Clear",        "SetToolbar", "Addtol",       "Remtol",
+        "GetTool",    "IncTool",   "GetToolBound", "SetCursor",  "SetCursorPos", "SetCamera",
+        "AnimGamma",  "GetShift",  "DoScreenshot", "LoadLevel",  "LoadBack",     "LoadMask",
+        "AddVisible", "AddActive", "AddPassive",   "AddAnim",    "AddPortal",    "AddCursor",
+        "AddToolbar", "AddTool",   "AStart",       "AStartW",    "AStop",        "AnimPause",
+        "SetAnimFPS", "SetMult",   "ChangeZ",      "Connect",    "GetList",      "GetColNum",
+        "SetFocus",   "BShift",    "Block",        "Exit",       "NewGame",      "CallMenu",
+        "RetGame",    "GetState",  "SetWParam",    "GetOption",  "SetOption",    "SetSurfaces",
+        "SetSurface"};
     for (const EngineFunction& function : EngineFunctionTable()) {
         if (built.count(function.name))
             continue;
@@ -60,7 +68,7 @@ TEST_F(EngineModuleTest, FunctionsNotBuiltYetSaySoByName) {
         EXPECT_EQ(host.engineCallCount, function.counted == Counted::Yes ? 1 : 0) << function.name;
     }
     // A function without a format accepts any arguments.
-    EXPECT_EQ(scripts.repr("engine", "Exit(1, 2)"), "<error: engine.Exit is not built yet>");
+    EXPECT_EQ(scripts.repr("engine", "Exit(1, 2)"), "None");
     EXPECT_EQ(scripts.repr("engine", "Test(3)"), "None");
 }
 

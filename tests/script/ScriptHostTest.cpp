@@ -184,10 +184,7 @@ TEST_F(ScriptHostTest, AfterACancelEveryEngineCallReturnsNoneUntilTheCallReturns
                               "    log.append(engine.GetState())\n"
                               "    log.append(engine.Show())\n"
                               "def Later():\n"
-                              "    try:\n"
-                              "        engine.GetState()\n"
-                              "    except NotImplementedError:\n"
-                              "        log.append('working again')\n"
+                              "    log.append(engine.Echo('working again'))\n"
                               "    raise ValueError('a real error')\n");
     game().walking = true;
     host().CallScript("Click_walk", "ii", 1, 2);

@@ -1,0 +1,45 @@
+# What does not fit is refused with an error the script can catch; engine.Test says which was caught.
+import engine
+
+def Init():
+    for n in range(11):
+        try:
+            engine.AddPortal("p%d" % n, n, n)
+        except RuntimeError, error:
+            engine.Test(100 + n)
+    try:
+        engine.AddPassive("big", range(100), 0, 10, 1)
+    except ValueError:
+        engine.Test(200)
+    try:
+        engine.AddPassive("notalist", (1, 2), 0, 10, 1)
+    except TypeError:
+        engine.Test(201)
+    try:
+        engine.SetSurfaces([["a"]] * 11)
+    except ValueError:
+        engine.Test(300)
+    engine.SetSurfaces([["step1.WAV", "step2.WAV"], ["wood.WAV"]])
+    engine.SetSurface(5)
+    # The talk object: it exists, stops, and cannot be started yet.
+    engine.AStop("Talk")
+    try:
+        engine.AStart(1, "Talk", 0)
+    except NotImplementedError:
+        engine.Test(400)
+    try:
+        engine.AddCursor("still", "ui\\cursor.MULT", 0)
+    except NotImplementedError:
+        engine.Test(401)
+    # Names that match nothing do nothing.
+    engine.AStop("nosuch")
+    engine.GetColNum("nosuch", 1, 0)
+    engine.GetList("nosuch")
+    engine.AddAnim("lamp", "cottage\\lamp.MULT", 10)
+    engine.GetColNum("lamp", 7, 0)
+    engine.GetColNum("lamp", 8, 0)
+    engine.GetColNum("lamp", 1, 5)
+    engine.AddTool("early", "ui\\key.MULT", 6)
+
+def Start():
+    pass
