@@ -7,10 +7,20 @@
 namespace qm {
 namespace {
 
-TEST(MainLoop, BothQuitRequestsInOnePassEndItOnce) {
+// The loop sets the process-wide frame clock; put it back so later tests in the same process start
+// from start-up's frame 0.
+class MainLoopTest : public testing::Test {
+protected:
+    void TearDown() override {
+        CurrentFrame = 0;
+        FrameTicks = 0;
+    }
+};
+
+TEST_F(MainLoopTest, BothQuitRequestsInOnePassEndItOnce) {
     int updates = 0, polls = 0, ends = 0;
-    MainLoop loop(FrameClock(20), std::nullopt);
-    MainLoop::Steps steps;
+    qm::MainLoop loop(FrameClock(20), std::nullopt);
+    qm::MainLoop::Steps steps;
     steps.update = [&] { return ++updates == 3; };
     steps.pollEvents = [&] { return ++polls == 3; };
     steps.endFrame = [&](uint32_t) { ++ends; };
@@ -20,10 +30,10 @@ TEST(MainLoop, BothQuitRequestsInOnePassEndItOnce) {
     EXPECT_EQ(ends, 3);
 }
 
-TEST(MainLoop, FramesAreNumberedAndTimedByTheFixedStep) {
+TEST_F(MainLoopTest, FramesAreNumberedAndTimedByTheFixedStep) {
     std::vector<uint32_t> ticks, queued;
-    MainLoop loop(FrameClock(20), 4u);
-    MainLoop::Steps steps;
+    qm::MainLoop loop(FrameClock(20), 4u);
+    qm::MainLoop::Steps steps;
     steps.update = [&] {
         ticks.push_back(FrameTicks);
         return false;
