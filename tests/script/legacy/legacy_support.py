@@ -22,11 +22,11 @@ PACKAGE_DIR = os.path.join(PYTHON_DIR, "quillmark_legacy")
 
 def load_legacy(name, path, cache_dir):
     """Imports path as module name through the loader's importlib protocol."""
-    spec = importlib.util.spec_from_file_location(name, path, loader=LegacyLoader(name, path, cache_dir))
-    module = importlib.util.module_from_spec(spec)
+    module_spec = importlib.util.spec_from_file_location(name, path, loader=LegacyLoader(name, path, cache_dir))
+    module = importlib.util.module_from_spec(module_spec)
     sys.modules[name] = module
     try:
-        spec.loader.exec_module(module)
+        module_spec.loader.exec_module(module)
     except BaseException:
         del sys.modules[name]
         raise

@@ -73,7 +73,7 @@ class LegacyLoader:
 
     # --- importlib's loader protocol ---------------------------------------------------------
 
-    def create_module(self, spec):
+    def create_module(self, module_spec):
         return None
 
     def is_package(self, fullname):
