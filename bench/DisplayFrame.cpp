@@ -120,7 +120,7 @@ struct Scene {
         qm::ScreenLayoutCode = 16;
         qm::g_resources = &store;
 
-        screen = qm::Screen::Open(qm::PresentationMode::Headless, qm::ScreenFormat::Rgb565, 1);
+        screen = qm::Screen::Open(qm::PresentationMode::Offscreen, qm::ScreenFormat::Rgb565, 1);
         display = std::make_unique<qm::Display>(*screen);
         qm::g_display = display.get();
         display->SetBackground("BACK\\room.TIF");

@@ -35,31 +35,33 @@ std::unique_ptr<Screen> Screen::Open(PresentationMode mode, ScreenFormat format,
     screen->m_mode = mode;
     screen->m_bufferCount = bufferCount == 2 ? 2 : 1;
 
-    Uint32 windowFlags = 0;
-    if (mode == PresentationMode::Fullscreen)
-        windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    screen->m_window = SDL_CreateWindow("Quillmark", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
-                                        kHeight, windowFlags);
-    if (!screen->m_window)
-        return nullptr;
-
-    // With a window, presenting waits for the vertical retrace as a hardware flip did; headless runs
-    // never wait.
-    Uint32 rendererFlags =
-        mode == PresentationMode::Headless ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC;
-    screen->m_renderer = SDL_CreateRenderer(screen->m_window, -1, rendererFlags);
-    if (!screen->m_renderer && mode != PresentationMode::Headless)
-        screen->m_renderer = SDL_CreateRenderer(screen->m_window, -1, SDL_RENDERER_SOFTWARE);
-    if (!screen->m_renderer)
-        return nullptr;
-    if (SDL_RenderSetLogicalSize(screen->m_renderer, kWidth, kHeight) != 0)
-        return nullptr;
-
     Uint32 pixelFormat = pixelFormatOf(format);
-    screen->m_texture =
-        SDL_CreateTexture(screen->m_renderer, pixelFormat, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
-    if (!screen->m_texture)
-        return nullptr;
+    if (mode != PresentationMode::Offscreen) {
+        Uint32 windowFlags = 0;
+        if (mode == PresentationMode::Fullscreen)
+            windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        screen->m_window = SDL_CreateWindow("Quillmark", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                            kWidth, kHeight, windowFlags);
+        if (!screen->m_window)
+            return nullptr;
+
+        // With a window, presenting waits for the vertical retrace as a hardware flip did; headless runs
+        // never wait.
+        Uint32 rendererFlags =
+            mode == PresentationMode::Headless ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_PRESENTVSYNC;
+        screen->m_renderer = SDL_CreateRenderer(screen->m_window, -1, rendererFlags);
+        if (!screen->m_renderer && mode != PresentationMode::Headless)
+            screen->m_renderer = SDL_CreateRenderer(screen->m_window, -1, SDL_RENDERER_SOFTWARE);
+        if (!screen->m_renderer)
+            return nullptr;
+        if (SDL_RenderSetLogicalSize(screen->m_renderer, kWidth, kHeight) != 0)
+            return nullptr;
+
+        screen->m_texture =
+            SDL_CreateTexture(screen->m_renderer, pixelFormat, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+        if (!screen->m_texture)
+            return nullptr;
+    }
     for (int i = 0; i < screen->m_bufferCount; ++i) {
         screen->m_buffers[i] = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 16, pixelFormat);
         if (!screen->m_buffers[i])
@@ -94,8 +96,8 @@ void Screen::uploadRect(const SDL_Rect& rect) {
                                                             size_t(y) * size_t(source->pitch));
         std::memcpy(&m_presented[size_t(y) * kWidth + size_t(rect.x)], row + rect.x, size_t(rect.w) * 2);
     }
-    if (m_gammaChanged || m_mode == PresentationMode::Headless)
-        return; // render() uploads the whole picture through the new ramp; headless, nothing is shown
+    if (m_gammaChanged || m_mode == PresentationMode::Offscreen)
+        return; // render() uploads the whole picture through the new ramp; offscreen, nothing is shown
     if (m_gammaTable.empty()) {
         SDL_UpdateTexture(m_texture, &rect, &m_presented[size_t(rect.y) * kWidth + size_t(rect.x)],
                           kWidth * 2);
@@ -112,8 +114,8 @@ void Screen::uploadRect(const SDL_Rect& rect) {
 
 void Screen::render() {
     ++m_presentCount;
-    // Headless, nobody sees the window: the picture kept for screenshots is all that a present needs.
-    if (m_mode == PresentationMode::Headless)
+    // Offscreen, the picture kept for screenshots is all that a present needs.
+    if (m_mode == PresentationMode::Offscreen)
         return;
     if (m_gammaChanged) {
         m_gammaChanged = false;

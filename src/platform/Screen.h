@@ -13,7 +13,10 @@
 namespace qm {
 
 enum class ScreenFormat { Rgb565, Rgb555 };
-enum class PresentationMode { Fullscreen, Windowed, Headless };
+// Fullscreen and Windowed show a window; Headless draws through SDL's software renderer on the dummy
+// video driver, as the harness runs the program; Offscreen keeps only the presented picture (for
+// screenshots), with no renderer at all: what benchmarks of the game's own drawing measure against.
+enum class PresentationMode { Fullscreen, Windowed, Headless, Offscreen };
 
 // The game's screen: one (or, for tests, two) 800 x 600 software surfaces of 16 bits, in the 5-6-5 or
 // 5-5-5 layout. Everything the game draws goes into `surface()`. Presenting uploads the changed parts

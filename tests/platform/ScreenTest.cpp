@@ -60,5 +60,16 @@ TEST(Screen, TheViewRectangleFillsTheScreen) {
     EXPECT_EQ(rgb[(599 * 800 + 799) * 3 + 2], 255) << "the quarter is stretched over the whole picture";
 }
 
+TEST(Screen, OffscreenKeepsThePictureWithoutAWindow) {
+    test::UseSdlVideo();
+    auto screen = Screen::Open(PresentationMode::Offscreen, ScreenFormat::Rgb555, 1);
+    ASSERT_TRUE(screen) << SDL_GetError();
+    EXPECT_EQ(screen->window(), nullptr);
+    SDL_FillRect(screen->surface(), nullptr, 0x7C00); // red in 5-5-5
+    screen->flip();
+    EXPECT_EQ(screen->presentedRgb()[0], 255);
+    EXPECT_EQ(screen->presentCount(), 1u);
+}
+
 } // namespace
 } // namespace qm
