@@ -14,17 +14,20 @@
 namespace qm {
 namespace {
 
-// 16-bit pixels of one layout: red at `redShift`, green `greenBits` wide at 5, blue at 0.
+// 16-bit pixels of one layout: red at `RedShift`, green `GreenBits` wide at 5, blue at 0. Every
+// function is inlined where it is used, so that inside the AVX2 rows it is compiled for AVX2 too
+// (legacy SSE code run with the wide registers' upper halves in use pays for every instruction).
+#define QM_INLINE [[gnu::always_inline]] inline
 template <int RedShift, int GreenBits>
-struct Layout16 {
-    static uint16_t pack(uint32_t argb) {
+struct Packing {
+    QM_INLINE static uint16_t pack(uint32_t argb) {
         return uint16_t(((argb >> 19) & 0x1F) << RedShift |
                         ((argb >> (16 - GreenBits)) & ((1 << GreenBits) - 1)) << 5 | ((argb >> 3) & 0x1F));
     }
-    static uint32_t expand(uint32_t bits, int width) {
+    QM_INLINE static uint32_t expand(uint32_t bits, int width) {
         return (bits << (8 - width)) | (bits >> (2 * width - 8));
     }
-    static uint16_t blend(uint32_t argb, uint16_t target) {
+    QM_INLINE static uint16_t blend(uint32_t argb, uint16_t target) {
         const uint32_t a = argb >> 24;
         const uint32_t r = expand((target >> RedShift) & 0x1F, 5);
         const uint32_t g = expand((target >> 5) & ((1 << GreenBits) - 1), GreenBits);
@@ -36,14 +39,18 @@ struct Layout16 {
             mix((argb >> 16) & 0xFF, r) << 16 | mix((argb >> 8) & 0xFF, g) << 8 | mix(argb & 0xFF, b);
         return pack(mixed);
     }
-    static void pixel(uint32_t argb, uint16_t& to) {
+    QM_INLINE static void pixel(uint32_t argb, uint16_t& to) {
         const uint32_t a = argb >> 24;
         if (a == 255)
             to = pack(argb);
         else if (a != 0)
             to = blend(argb, to);
     }
-    static void row(const uint32_t* from, uint16_t* to, int count) {
+    QM_INLINE static void pixels(const uint32_t* from, uint16_t* to, int count) {
+        for (int i = 0; i < count; ++i)
+            pixel(from[i], to[i]);
+    }
+    QM_INLINE static void row(const uint32_t* from, uint16_t* to, int count) {
         int i = 0;
 #ifdef __SSE2__
         // Sprites are mostly wholly opaque or wholly transparent: eight pixels at a time are skipped
@@ -76,17 +83,15 @@ struct Layout16 {
                                  _mm_or_si128(_mm_and_si128(keep, packed), _mm_andnot_si128(keep, under)));
                 continue;
             }
-            for (int k = 0; k < 8; ++k)
-                pixel(from[i + k], to[i + k]);
+            pixels(from + i, to + i, 8);
         }
 #endif
-        for (; i < count; ++i)
-            pixel(from[i], to[i]);
+        pixels(from + i, to + i, count - i);
     }
 #ifdef __SSE2__
     // Four pixels packed into the low 16 bits of their lanes, sign-extended so that a saturating
     // pack keeps them as they are.
-    static __m128i pack4(__m128i argb) {
+    QM_INLINE static __m128i pack4(__m128i argb) {
         const __m128i red = _mm_and_si128(_mm_srli_epi32(argb, 19), _mm_set1_epi32(0x1F));
         const __m128i green =
             _mm_and_si128(_mm_srli_epi32(argb, 16 - GreenBits), _mm_set1_epi32((1 << GreenBits) - 1));
@@ -99,59 +104,62 @@ struct Layout16 {
 };
 
 #ifdef QM_HAVE_AVX2_PATH
-// The same row sixteen pixels at a time, on processors with AVX2; groups that hold partly
-// transparent pixels, and the row's end, go the narrower way.
+// The same rows sixteen pixels at a time on processors with AVX2.
+
+// Eight pixels reduced to the layout, each in the low 16 bits of its lane: every channel's top bits
+// shifted straight into place.
 template <int RedShift, int GreenBits>
 __attribute__((target("avx2"))) inline __m256i pack8(__m256i argb) {
-    const __m256i r = _mm256_and_si256(_mm256_srli_epi32(argb, 19), _mm256_set1_epi32(0x1F));
+    constexpr int kRedMask = 0x1F << RedShift;
+    constexpr int kGreenMask = ((1 << GreenBits) - 1) << 5;
+    const __m256i r = _mm256_and_si256(_mm256_srli_epi32(argb, 19 - RedShift), _mm256_set1_epi32(kRedMask));
     const __m256i g =
-        _mm256_and_si256(_mm256_srli_epi32(argb, 16 - GreenBits), _mm256_set1_epi32((1 << GreenBits) - 1));
+        _mm256_and_si256(_mm256_srli_epi32(argb, 11 - GreenBits), _mm256_set1_epi32(kGreenMask));
     const __m256i b = _mm256_and_si256(_mm256_srli_epi32(argb, 3), _mm256_set1_epi32(0x1F));
+    return _mm256_or_si256(_mm256_or_si256(r, g), b);
+}
+
+enum class Group { Done, Mixed };
+
+// Blends sixteen pixels when each is wholly opaque or wholly transparent; leaves them to the caller
+// (Mixed) when any is partly transparent. The 16-bit packs work within 128-bit halves, so the
+// pixels are packed in the order (0-3, 8-11, 4-7, 12-15), blended with the target taken in that same
+// order, and put back in order once.
+template <int RedShift, int GreenBits>
+__attribute__((target("avx2"))) inline Group group16(const uint32_t* from, uint16_t* to) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 8));
+    const __m256i alpha = _mm256_packus_epi32(_mm256_srli_epi32(low, 24), _mm256_srli_epi32(high, 24));
+    const __m256i clear = _mm256_cmpeq_epi16(alpha, _mm256_setzero_si256());
+    if (uint32_t(_mm256_movemask_epi8(clear)) == 0xFFFFFFFFu)
+        return Group::Done;
+    const __m256i solid = _mm256_cmpeq_epi16(alpha, _mm256_set1_epi16(255));
+    if (uint32_t(_mm256_movemask_epi8(_mm256_or_si256(solid, clear))) != 0xFFFFFFFFu)
+        return Group::Mixed;
     const __m256i packed =
-        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, RedShift), _mm256_slli_epi32(g, 5)), b);
-    return _mm256_srai_epi32(_mm256_slli_epi32(packed, 16), 16);
+        _mm256_packus_epi32(pack8<RedShift, GreenBits>(low), pack8<RedShift, GreenBits>(high));
+    auto* at = reinterpret_cast<__m256i*>(to);
+    const __m256i under = _mm256_permute4x64_epi64(_mm256_loadu_si256(at), 0xD8);
+    _mm256_storeu_si256(at, _mm256_permute4x64_epi64(_mm256_blendv_epi8(under, packed, solid), 0xD8));
+    return Group::Done;
 }
 
 template <int RedShift, int GreenBits>
 __attribute__((target("avx2"))) void rowAvx2(const uint32_t* from, uint16_t* to, int count) {
-    const __m256i opaque = _mm256_set1_epi32(255);
-    const __m256i none = _mm256_setzero_si256();
+    using P = Packing<RedShift, GreenBits>;
     int i = 0;
     for (; i + 16 <= count; i += 16) {
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i + 8));
-        const __m256i alphaLow = _mm256_srli_epi32(low, 24);
-        const __m256i alphaHigh = _mm256_srli_epi32(high, 24);
-        const __m256i clearLow = _mm256_cmpeq_epi32(alphaLow, none);
-        const __m256i clearHigh = _mm256_cmpeq_epi32(alphaHigh, none);
-        if (uint32_t(_mm256_movemask_epi8(clearLow) & _mm256_movemask_epi8(clearHigh)) == 0xFFFFFFFFu)
-            continue;
-        const __m256i solidLow = _mm256_cmpeq_epi32(alphaLow, opaque);
-        const __m256i solidHigh = _mm256_cmpeq_epi32(alphaHigh, opaque);
-        const uint32_t binary = uint32_t(_mm256_movemask_epi8(_mm256_or_si256(solidLow, clearLow)) &
-                                         _mm256_movemask_epi8(_mm256_or_si256(solidHigh, clearHigh)));
-        if (binary != 0xFFFFFFFFu) {
-            Layout16<RedShift, GreenBits>::row(from + i, to + i, 16);
-            continue;
-        }
-        // packs works within 128-bit halves: put the quarters back in order.
-        const __m256i packed = _mm256_permute4x64_epi64(
-            _mm256_packs_epi32(pack8<RedShift, GreenBits>(low), pack8<RedShift, GreenBits>(high)), 0xD8);
-        const __m256i keep = _mm256_permute4x64_epi64(_mm256_packs_epi32(solidLow, solidHigh), 0xD8);
-        auto* at = reinterpret_cast<__m256i*>(to + i);
-        const __m256i under = _mm256_loadu_si256(at);
-        _mm256_storeu_si256(at, _mm256_blendv_epi8(under, packed, keep));
+        if (group16<RedShift, GreenBits>(from + i, to + i) == Group::Mixed)
+            P::row(from + i, to + i, 16);
     }
-    // The row's end goes through a padded copy (transparent beyond the row), so that it too is
-    // handled sixteen pixels at once.
-    if (i < count) {
-        uint32_t paddedFrom[16] = {};
-        uint16_t paddedTo[16] = {};
-        std::copy(from + i, from + count, paddedFrom);
-        std::copy(to + i, to + count, paddedTo);
-        rowAvx2<RedShift, GreenBits>(paddedFrom, paddedTo, 16);
-        std::copy_n(paddedTo, count - i, to + i);
-    }
+    if (i == count)
+        return;
+    // The row's end: the last sixteen pixels of the row, when it has as many, go as one group. The
+    // pixels this group shares with the one before get the same value again: a group goes this way
+    // only when all its pixels are opaque (packed again alike) or transparent (left alone).
+    if (count >= 16 && group16<RedShift, GreenBits>(from + count - 16, to + count - 16) == Group::Done)
+        return;
+    P::row(from + i, to + i, count - i);
 }
 
 bool HasAvx2() {
@@ -162,16 +170,13 @@ bool HasAvx2() {
 
 } // namespace
 
-void BlendArgbOnto16(SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target, int x, int y) {
+bool PlanBlend(const SDL_Surface* source, const SDL_Rect& from, const SDL_Surface* target, int x, int y,
+               BlendArea& area) {
     const SDL_PixelFormat* format = target->format;
     const bool layout565 = format->BytesPerPixel == 2 && format->Rshift == 11 && format->Gshift == 5;
     const bool layout555 = format->BytesPerPixel == 2 && format->Rshift == 10 && format->Gshift == 5;
-    if (source->format->format != SDL_PIXELFORMAT_ARGB8888 || (!layout565 && !layout555)) {
-        SDL_Rect part = from;
-        SDL_Rect to{x, y, 0, 0};
-        SDL_BlitSurface(source, &part, target, &to);
-        return;
-    }
+    if (source->format->format != SDL_PIXELFORMAT_ARGB8888 || (!layout565 && !layout555))
+        return false;
     // Cut the source part to its surface, then the target place to the target's clip rectangle.
     int sx = from.x, sy = from.y, w = from.w, h = from.h;
     if (sx < 0) {
@@ -199,7 +204,35 @@ void BlendArgbOnto16(SDL_Surface* source, const SDL_Rect& from, SDL_Surface* tar
     }
     w = std::min(w, clip.x + clip.w - x);
     h = std::min(h, clip.y + clip.h - y);
-    if (w <= 0 || h <= 0)
+    area = BlendArea{sx, sy, x, y, w, h, layout565 ? Layout16::Rgb565 : Layout16::Rgb555};
+    return true;
+}
+
+void BlendArgbRowOnto16(const uint32_t* from, uint16_t* to, int count, Layout16 layout) {
+#ifdef QM_HAVE_AVX2_PATH
+    if (HasAvx2()) {
+        if (layout == Layout16::Rgb565)
+            rowAvx2<11, 6>(from, to, count);
+        else
+            rowAvx2<10, 5>(from, to, count);
+        return;
+    }
+#endif
+    if (layout == Layout16::Rgb565)
+        Packing<11, 6>::row(from, to, count);
+    else
+        Packing<10, 5>::row(from, to, count);
+}
+
+void BlendArgbOnto16(SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target, int x, int y) {
+    BlendArea area;
+    if (!PlanBlend(source, from, target, x, y, area)) {
+        SDL_Rect part = from;
+        SDL_Rect to{x, y, 0, 0};
+        SDL_BlitSurface(source, &part, target, &to);
+        return;
+    }
+    if (area.width <= 0 || area.height <= 0)
         return;
     if (SDL_LockSurface(source) != 0)
         return;
@@ -207,26 +240,14 @@ void BlendArgbOnto16(SDL_Surface* source, const SDL_Rect& from, SDL_Surface* tar
         SDL_UnlockSurface(source);
         return;
     }
-    for (int row = 0; row < h; ++row) {
+    for (int row = 0; row < area.height; ++row) {
         const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(source->pixels) +
-                                                           (sy + row) * source->pitch) +
-                         sx;
-        auto* out =
-            reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(target->pixels) + (y + row) * target->pitch) +
-            x;
-#ifdef QM_HAVE_AVX2_PATH
-        if (HasAvx2()) {
-            if (layout565)
-                rowAvx2<11, 6>(in, out, w);
-            else
-                rowAvx2<10, 5>(in, out, w);
-            continue;
-        }
-#endif
-        if (layout565)
-            Layout16<11, 6>::row(in, out, w);
-        else
-            Layout16<10, 5>::row(in, out, w);
+                                                           (area.sourceY + row) * source->pitch) +
+                         area.sourceX;
+        auto* out = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(target->pixels) +
+                                                (area.y + row) * target->pitch) +
+                    area.x;
+        BlendArgbRowOnto16(in, out, area.width, area.layout);
     }
     SDL_UnlockSurface(target);
     SDL_UnlockSurface(source);

@@ -70,46 +70,7 @@ FrameFault CheckPixelCodes(std::span<const uint16_t> codes, int32_t width, int32
 
 const uint16_t* ExpandCodeRow(const uint16_t* codes, const uint16_t* end, const ColourTable& colours,
                               int32_t width, uint32_t* row) {
-    const uint32_t* table = colours.data();
-    uint32_t* out = row;
-    uint32_t* const rowEnd = row + width;
-    if (end - codes >= width) {
-        // Far from the row's end, and with a row's worth of codes left (each paints at least one
-        // pixel): every code paints a fixed count, 4 pixels for short runs and 16 for longer ones,
-        // and the codes after it paint over what lies past its run. Fixed counts need no branch on
-        // the run's length, and the row's end cannot be crossed.
-        auto paint = [table](uint32_t* at, uint16_t code) {
-            const uint32_t colour = table[code & 0x0FFF];
-            if (code < 0x4000) {
-                for (int32_t k = 0; k < 4; ++k)
-                    at[k] = colour;
-            } else {
-                for (int32_t k = 0; k < kMaxRunLength; ++k)
-                    at[k] = colour;
-            }
-            return at + (code >> 12) + 1;
-        };
-        while (rowEnd - out >= 2 * kMaxRunLength) {
-            out = paint(out, codes[0]);
-            out = paint(out, codes[1]);
-            codes += 2;
-        }
-        while (rowEnd - out >= kMaxRunLength)
-            out = paint(out, *codes++);
-    }
-    while (out < rowEnd) {
-        if (codes == end)
-            return nullptr;
-        const uint16_t code = *codes++;
-        const int32_t run = (code >> 12) + 1;
-        if (run > rowEnd - out)
-            return nullptr;
-        const uint32_t colour = table[code & 0x0FFF];
-        for (int32_t k = 0; k < run; ++k)
-            out[k] = colour;
-        out += run;
-    }
-    return codes;
+    return ExpandCodeRowWith(codes, end, colours.data(), width, row, [](uint32_t colour) { return colour; });
 }
 
 FrameFault ExpandPixelCodes(std::span<const uint16_t> codes, const ColourTable& colours, int32_t width,

@@ -38,6 +38,98 @@ SDL_Rect toSdl(const Rect& rect) {
     return SDL_Rect{rect.x0, rect.y0, rect.width(), rect.height()};
 }
 
+// Blends the pieces of one picture onto the screen row by row while the picture is being drawn into
+// the composition surface, each row as soon as it is painted and still in the processor's cache,
+// rather than all of them after the whole picture. A row is reported only once it is final, so
+// each piece gets the same pixels either way. It is used only when no two pieces cover the same
+// screen pixels: then the order in which the rows land makes no difference.
+class PieceBlender {
+public:
+    static constexpr int32_t kMaxPieces = 16;
+
+    // False (and nothing to finish) when the pieces are too many, may cover one another, or are of
+    // surfaces that the blend leaves to SDL; they are then blended whole after the drawing.
+    bool prepare(SDL_Surface* picture, SDL_Surface* screen, const DrawCommand* commands, int32_t count,
+                 int32_t scrollX, int32_t scrollY) {
+        if (count > kMaxPieces)
+            return false;
+        m_count = 0;
+        for (int32_t c = 0; c < count; ++c) {
+            const DrawCommand& command = commands[c];
+            Piece piece;
+            if (!PlanBlend(picture, toSdl(command.source), screen, command.destination.x0 - scrollX,
+                           command.destination.y0 - scrollY, piece.area))
+                return false;
+            if (piece.area.width <= 0 || piece.area.height <= 0)
+                continue;
+            const Rect target = onScreen(piece.area);
+            for (int32_t p = 0; p < m_count; ++p) {
+                if (target.intersects(onScreen(m_pieces[size_t(p)].area)))
+                    return false;
+            }
+            piece.nextRow = piece.area.sourceY;
+            m_pieces[size_t(m_count++)] = piece;
+        }
+        if (SDL_LockSurface(screen) != 0)
+            return false;
+        m_picture = picture;
+        m_screen = screen;
+        return true;
+    }
+
+    RowSink sink() { return RowSink{&PieceBlender::rowDrawn, this}; }
+
+    // Blends what the drawing did not report (rows it skipped or never reached), from the surface as
+    // the drawing left it.
+    void finish() {
+        for (int32_t p = 0; p < m_count; ++p) {
+            Piece& piece = m_pieces[size_t(p)];
+            while (piece.nextRow < piece.area.sourceY + piece.area.height)
+                blendRow(piece);
+        }
+        SDL_UnlockSurface(m_screen);
+    }
+
+private:
+    struct Piece {
+        BlendArea area;
+        int32_t nextRow = 0; // the next source row of the piece to blend
+    };
+
+    static Rect onScreen(const BlendArea& area) {
+        return Rect{area.x, area.y, area.x + area.width, area.y + area.height};
+    }
+
+    static void rowDrawn(void* context, int32_t row) {
+        auto* self = static_cast<PieceBlender*>(context);
+        for (int32_t p = 0; p < self->m_count; ++p) {
+            Piece& piece = self->m_pieces[size_t(p)];
+            // A piece goes on only from its next row; after a row it never saw, the rest of it waits
+            // for finish().
+            if (piece.nextRow == row && row < piece.area.sourceY + piece.area.height)
+                self->blendRow(piece);
+        }
+    }
+
+    void blendRow(Piece& piece) {
+        const BlendArea& area = piece.area;
+        const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(m_picture->pixels) +
+                                                             ptrdiff_t(piece.nextRow) * m_picture->pitch) +
+                           area.sourceX;
+        auto* to =
+            reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(m_screen->pixels) +
+                                        ptrdiff_t(area.y + piece.nextRow - area.sourceY) * m_screen->pitch) +
+            area.x;
+        BlendArgbRowOnto16(from, to, area.width, area.layout);
+        ++piece.nextRow;
+    }
+
+    std::array<Piece, kMaxPieces> m_pieces;
+    int32_t m_count = 0;
+    SDL_Surface* m_picture = nullptr;
+    SDL_Surface* m_screen = nullptr;
+};
+
 } // namespace
 
 FrameComposer::FrameComposer(Screen& screen, FrameCache& cache, int32_t bufferCount)
@@ -284,6 +376,7 @@ int32_t FrameComposer::drawCommands(const CompositionInput& input, bool highligh
 
         // A frame: decoded once into the composition surface, then blitted piece by piece.
         bool drawn = false;
+        bool early = false; // the pieces were blended as the rows were drawn
         const FrameRecord* record = lead.frame.record();
         std::span<const uint16_t> codes = record ? m_cache.lookup(lead.frame) : std::span<const uint16_t>{};
         if (m_surface && !codes.empty() && lead.colours && SDL_LockSurface(m_surface) == 0) {
@@ -319,7 +412,13 @@ int32_t FrameComposer::drawCommands(const CompositionInput& input, bool highligh
             window.y0 = std::max(window.y0, 0);
             window.x1 = std::min(window.x1, kViewWidth);
             window.y1 = std::min(window.y1, kViewHeight);
-            DrawFrame(codes, width, height, *lead.colours, value, m_shrinkPath, pixels, pitch, window);
+            PieceBlender blender;
+            early = blender.prepare(m_surface, screen, &m_commands[size_t(first)], end - first, input.scrollX,
+                                    input.scrollY);
+            DrawFrame(codes, width, height, *lead.colours, value, m_shrinkPath, pixels, pitch, window,
+                      early ? blender.sink() : RowSink{});
+            if (early)
+                blender.finish();
             if (m_recheck) {
                 for (int32_t c = first; c < end; ++c) {
                     const DrawCommand& command = m_commands[size_t(c)];
@@ -340,7 +439,7 @@ int32_t FrameComposer::drawCommands(const CompositionInput& input, bool highligh
             drawn = true;
         }
         // A frame that cannot be decoded draws nothing rather than what the surface last held.
-        if (drawn) {
+        if (drawn && !early) {
             for (int32_t c = first; c < end; ++c)
                 blit(m_surface, m_commands[size_t(c)]);
         }

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QM_HAVE_AVX2_PATH 1
 #endif
 
 namespace qm {
@@ -20,32 +21,87 @@ const uint16_t* skipCodeRow(const uint16_t* codes, int32_t width) {
     return codes;
 }
 
-void orRed(uint32_t* row, int32_t count, bool highlight) {
-    int32_t x = 0;
-#ifdef __SSE2__
-    if (!highlight) {
-        const __m128i mark = _mm_set1_epi32(0x000A0000);
-        for (; x + 4 <= count; x += 4) {
-            auto* at = reinterpret_cast<__m128i*>(row + x);
-            _mm_storeu_si128(at, _mm_or_si128(_mm_loadu_si128(at), mark));
-        }
+// The mark of full-size drawing, applied to each run's colour as it is expanded: the red byte OR-ed
+// with 10, or, for the highlighted tool cursor, with the colour's own alpha + 10 (modulo 256).
+struct MarkRed {
+    uint32_t operator()(uint32_t colour) const { return colour | 0x000A0000u; }
+};
+struct MarkHighlight {
+    uint32_t operator()(uint32_t colour) const { return colour | (((colour >> 24) + 10) & 0xFF) << 16; }
+};
+
+// Paints runs the portable way.
+struct PortableRuns {
+    template <class Mark>
+    const uint16_t* operator()(const uint16_t* codes, const uint16_t* end, const uint32_t* table,
+                               uint32_t* out, uint32_t* outEnd, Mark mark, int32_t& past) const {
+        return PaintRuns(codes, end, table, out, outEnd, mark, past);
     }
-#endif
-    if (!highlight) {
-        for (; x < count; ++x)
-            row[x] |= 0x000A0000u;
-        return;
-    }
-    for (; x < count; ++x) {
-        const uint32_t k = ((row[x] >> 24) + 10) & 0xFF;
-        row[x] |= k << 16;
-    }
+};
+
+#ifdef QM_HAVE_AVX2_PATH
+__attribute__((target("avx2"))) inline __m256i markEight(__m256i colours, MarkRed) {
+    return _mm256_or_si256(colours, _mm256_set1_epi32(0x000A0000));
+}
+__attribute__((target("avx2"))) inline __m256i markEight(__m256i colours, MarkHighlight) {
+    const __m256i k = _mm256_and_si256(
+        _mm256_add_epi32(_mm256_srli_epi32(colours, 24), _mm256_set1_epi32(10)), _mm256_set1_epi32(0xFF));
+    return _mm256_or_si256(colours, _mm256_slli_epi32(k, 16));
 }
 
+// PaintRuns where eight runs of one pixel in a row (finely shaded art) are looked up by one gather.
+template <class Mark>
+__attribute__((target("avx2"))) const uint16_t*
+paintRunsAvx2(const uint16_t* codes, const uint16_t* end, const uint32_t* table, uint32_t* out,
+              uint32_t* const outEnd, Mark mark, int32_t& past) {
+    const __m128i runBits = _mm_set1_epi16(int16_t(0xF000));
+    while (outEnd - out >= kMaxRunLength && end - codes >= 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes));
+        if (_mm_testz_si128(eight, runBits)) {
+            const __m256i colours =
+                _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), _mm256_cvtepu16_epi32(eight), 4);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), markEight(colours, mark));
+            out += 8;
+            codes += 8;
+            continue;
+        }
+        // As PaintRuns does far from the end: a fixed count of 4 or 16.
+        const uint16_t code = *codes++;
+        const uint32_t colour = mark(table[code & 0x0FFF]);
+        if (code < 0x4000) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_set1_epi32(int32_t(colour)));
+        } else {
+            const __m256i wide = _mm256_set1_epi32(int32_t(colour));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), wide);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), wide);
+        }
+        out += (code >> 12) + 1;
+    }
+    // The rest as PaintRuns does it; inlined, so that it too is compiled for AVX2 (legacy SSE code
+    // run with the wide registers' upper halves in use pays for every instruction).
+    return PaintRuns(codes, end, table, out, outEnd, mark, past);
+}
+
+struct Avx2Runs {
+    template <class Mark>
+    const uint16_t* operator()(const uint16_t* codes, const uint16_t* end, const uint32_t* table,
+                               uint32_t* out, uint32_t* outEnd, Mark mark, int32_t& past) const {
+        return paintRunsAvx2(codes, end, table, out, outEnd, mark, past);
+    }
+};
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // Paints columns [x0, x1) of one row of codes and returns where the next row's codes begin: runs
-// before the window are only counted, the runs in it painted, the rest of the row counted again.
-const uint16_t* expandWindow(const uint16_t* codes, const uint32_t* table, int32_t width, int32_t x0,
-                             int32_t x1, uint32_t* row) {
+// before the window are only counted, the run that crosses its left edge is painted from there, the
+// runs in it go through the expansion's fast paths, and the rest of the row is counted again.
+template <class Mark, class Runs>
+const uint16_t* expandWindow(const uint16_t* codes, const uint16_t* end, const uint32_t* table, int32_t width,
+                             int32_t x0, int32_t x1, uint32_t* row, Mark mark, Runs runs) {
     int32_t x = 0;
     for (;;) {
         const int32_t run = (*codes >> 12) + 1;
@@ -54,36 +110,30 @@ const uint16_t* expandWindow(const uint16_t* codes, const uint32_t* table, int32
         x += run;
         ++codes;
     }
-    while (x < x1) {
+    if (x < x0) {
         const uint16_t code = *codes++;
-        const int32_t run = (code >> 12) + 1;
-        const uint32_t colour = table[code & 0x0FFF];
-        if (x >= x0 && x1 - x >= kMaxRunLength) {
-            // Far from the window's end a run paints a fixed count (4, or 16 for longer runs); the
-            // runs after it paint over what lies past it.
-            uint32_t* at = row + x;
-            if (run <= 4) {
-                for (int32_t k = 0; k < 4; ++k)
-                    at[k] = colour;
-            } else {
-                for (int32_t k = 0; k < kMaxRunLength; ++k)
-                    at[k] = colour;
-            }
-        } else {
-            const int32_t end = std::min(x + run, x1);
-            for (int32_t k = std::max(x, x0); k < end; ++k)
-                row[k] = colour;
-        }
-        x += run;
+        const uint32_t colour = mark(table[code & 0x0FFF]);
+        const int32_t runEnd = x + (code >> 12) + 1;
+        for (int32_t k = x0; k < std::min(runEnd, x1); ++k)
+            row[k] = colour;
+        x = runEnd;
+    }
+    if (x < x1) {
+        int32_t past = 0;
+        codes = runs(codes, end, table, row + x, row + x1, mark, past);
+        if (!codes)
+            return nullptr;
+        x = x1 + past;
     }
     while (x < width)
         x += (*codes++ >> 12) + 1;
     return codes;
 }
 
+template <class Mark, class Runs>
 void drawFullSize(const uint16_t* codes, const uint16_t* end, int32_t width, int32_t height,
-                  const ColourTable& colours, bool highlight, uint32_t* pixels, ptrdiff_t pitch,
-                  const DrawWindow& window) {
+                  const uint32_t* table, uint32_t* pixels, ptrdiff_t pitch, const DrawWindow& window,
+                  Mark mark, Runs runs, const RowSink& sink) {
     const int32_t rows = std::min(height, window.y1);
     const int32_t x0 = std::max(window.x0, 0);
     const int32_t x1 = std::min(width, window.x1);
@@ -97,9 +147,16 @@ void drawFullSize(const uint16_t* codes, const uint16_t* end, int32_t width, int
         }
         uint32_t* row = pixels + y * pitch;
         // Whole rows take the expansion's fast path; a window paints only its columns.
-        codes = wholeRows ? ExpandCodeRow(codes, end, colours, width, row)
-                          : expandWindow(codes, colours.data(), width, x0, x1, row);
-        orRed(row + x0, x1 - x0, highlight);
+        if (wholeRows) {
+            int32_t past = 0;
+            codes = runs(codes, end, table, row, row + width, mark, past);
+            if (past != 0)
+                codes = nullptr; // a run crosses the row's end
+        } else {
+            codes = expandWindow(codes, end, table, width, x0, x1, row, mark, runs);
+        }
+        if (codes && sink.rowDrawn)
+            sink.rowDrawn(sink.context, y);
     }
 }
 
@@ -164,6 +221,12 @@ void DrawFrame(std::span<const uint16_t> codes, int32_t width, int32_t height, c
 
 void DrawFrame(std::span<const uint16_t> codes, int32_t width, int32_t height, const ColourTable& colours,
                uint32_t value, ShrinkPath path, uint32_t* pixels, ptrdiff_t pitch, const DrawWindow& window) {
+    DrawFrame(codes, width, height, colours, value, path, pixels, pitch, window, RowSink{});
+}
+
+void DrawFrame(std::span<const uint16_t> codes, int32_t width, int32_t height, const ColourTable& colours,
+               uint32_t value, ShrinkPath path, uint32_t* pixels, ptrdiff_t pitch, const DrawWindow& window,
+               const RowSink& sink) {
     const int32_t firstRow = std::max(window.y0, 0);
     const int32_t endRow = window.y1;
     const int32_t maxWidth = window.x1;
@@ -172,8 +235,22 @@ void DrawFrame(std::span<const uint16_t> codes, int32_t width, int32_t height, c
     const uint16_t* at = codes.data();
     const uint16_t* const end = at + codes.size();
     if (value >= kFullScale) {
-        drawFullSize(at, end, width, height, colours, (value & kHighlightByte) == kHighlightByte, pixels,
-                     pitch, DrawWindow{window.x0, firstRow, window.x1, endRow});
+        const DrawWindow rows{window.x0, firstRow, window.x1, endRow};
+        auto draw = [&](auto mark) {
+#ifdef QM_HAVE_AVX2_PATH
+            if (HasAvx2()) {
+                drawFullSize(at, end, width, height, colours.data(), pixels, pitch, rows, mark, Avx2Runs{},
+                             sink);
+                return;
+            }
+#endif
+            drawFullSize(at, end, width, height, colours.data(), pixels, pitch, rows, mark, PortableRuns{},
+                         sink);
+        };
+        if ((value & kHighlightByte) == kHighlightByte)
+            draw(MarkHighlight{});
+        else
+            draw(MarkRed{});
         return;
     }
 
@@ -201,6 +278,8 @@ void DrawFrame(std::span<const uint16_t> codes, int32_t width, int32_t height, c
             }
         }
         shrinkRow(row.data(), width, step, path, pixels + written * pitch, maxWidth);
+        if (sink.rowDrawn)
+            sink.rowDrawn(sink.context, written);
         ++written;
     }
 }

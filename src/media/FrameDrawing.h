@@ -47,4 +47,15 @@ struct DrawWindow {
 void DrawFrame(std::span<const uint16_t> codes, int32_t width, int32_t height, const ColourTable& colours,
                uint32_t value, ShrinkPath path, uint32_t* pixels, ptrdiff_t pitch, const DrawWindow& window);
 
+// Told the index of each row of the drawn picture as soon as it is painted, in increasing order.
+// Nothing writes into that row afterwards, so the caller may use it at once, while it is still in
+// the processor's cache, and find it as it will be when the drawing ends.
+struct RowSink {
+    void (*rowDrawn)(void* context, int32_t row) = nullptr;
+    void* context = nullptr;
+};
+void DrawFrame(std::span<const uint16_t> codes, int32_t width, int32_t height, const ColourTable& colours,
+               uint32_t value, ShrinkPath path, uint32_t* pixels, ptrdiff_t pitch, const DrawWindow& window,
+               const RowSink& sink);
+
 } // namespace qm

@@ -73,5 +73,37 @@ TEST(AlphaBlit, EveryPathBlendsAsThePixelRuleSays) {
     }
 }
 
+// Rows of every width up to three wide groups, in stretches of each kind of pixel whose lengths do
+// not line up with the groups: the ends of rows, and groups that follow a mixed one, blend as the
+// pixel rule says.
+TEST(AlphaBlit, RowsOfEveryWidthBlendAsThePixelRuleSays) {
+    std::mt19937 random(11);
+    for (const Layout16 layout : {Layout16::Rgb565, Layout16::Rgb555}) {
+        const bool layout565 = layout == Layout16::Rgb565;
+        for (int32_t width = 0; width <= 48; ++width) {
+            for (const int32_t stretch : {1, 3, 7, 13}) {
+                std::vector<uint32_t> from(size_t(width) + 1, 0xFFFFFFFF); // opaque past the row
+                for (int32_t x = 0; x < width; ++x) {
+                    const uint32_t kinds[] = {0u, 255u, 255u, 0u, uint32_t(1 + random() % 254)};
+                    from[size_t(x)] = kinds[(x / stretch + width) % 5] << 24 | (random() & 0xFFFFFF);
+                }
+                std::vector<uint16_t> to(size_t(width) + 1);
+                for (uint16_t& pixel : to)
+                    pixel = uint16_t(random()) & (layout565 ? 0xFFFF : 0x7FFF);
+                const std::vector<uint16_t> under = to;
+                BlendArgbRowOnto16(from.data(), to.data(), width, layout);
+                for (int32_t x = 0; x <= width; ++x) {
+                    const uint32_t a = from[size_t(x)] >> 24;
+                    const uint16_t expected = x == width || a == 0 // nothing past the row is touched
+                                                  ? under[size_t(x)]
+                                                  : reference(from[size_t(x)], under[size_t(x)], layout565);
+                    ASSERT_EQ(to[size_t(x)], expected) << (layout565 ? "565" : "555") << " width " << width
+                                                       << " stretch " << stretch << " at " << x;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace qm

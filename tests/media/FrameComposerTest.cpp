@@ -17,7 +17,15 @@ namespace {
 using test::Block;
 
 constexpr const char* kSprites = "anim\\scene.MULT";
-enum Frame : int32_t { kRedFrame = 1, kGreenFrame, kFaintFrame, kSolidFrame, kCursorFrame, kSmallFrame };
+enum Frame : int32_t {
+    kRedFrame = 1,
+    kGreenFrame,
+    kFaintFrame,
+    kSolidFrame,
+    kCursorFrame,
+    kSmallFrame,
+    kFramedFrame
+};
 
 // Frames of a scene: 40 x 30 blocks, an 8 x 8 cursor, 2 x 2 specks, on an 800 x 600 or a 1600 x 600
 // background of coloured bands.
@@ -26,12 +34,14 @@ protected:
     explicit FrameComposerTest(int32_t buffers = 1)
         : game({{"BACK/room.tif", test::BackgroundTiff(800, 600, test::BandPattern)},
                 {"BACK/wide.tif", test::BackgroundTiff(1600, 600, test::BandPattern)},
-                {"anim/scene.mult", test::AnimationFile({{Block("red", 40, 30, test::kRed)},
-                                                         {Block("green", 40, 30, test::kGreen)},
-                                                         {Block("faint", 40, 30, test::kFaint)},
-                                                         {Block("solid", 40, 30, test::kSolid)},
-                                                         {Block("cursor", 8, 8, test::kWhite)},
-                                                         {Block("speck", 2, 2, test::kYellow)}})}}),
+                {"anim/scene.mult",
+                 test::AnimationFile({{Block("red", 40, 30, test::kRed)},
+                                      {Block("green", 40, 30, test::kGreen)},
+                                      {Block("faint", 40, 30, test::kFaint)},
+                                      {Block("solid", 40, 30, test::kSolid)},
+                                      {Block("cursor", 8, 8, test::kWhite)},
+                                      {Block("speck", 2, 2, test::kYellow)},
+                                      {test::Framed("framed", 40, 30, test::kRed, test::kBlue)}})}}),
           scene(buffers), display(scene.display()) {
         display.SetBackground("BACK\\room.TIF");
     }
@@ -206,6 +216,44 @@ TEST_F(FrameComposerTest, EqualDepthsAreDrawnInListOrder) {
     scene.frame();
     EXPECT_EQ(scene.shown(205, 200), 0xFF0000u) << "larger depths are further back";
     expectScreenIsTheScene();
+}
+
+TEST_F(FrameComposerTest, ObjectsShowingTheSameFrameOverlapInListOrder) {
+    sprite("first", kFramedFrame, 200, 200, 5);  // (180, 185) - (220, 215)
+    sprite("second", kFramedFrame, 210, 200, 5); // (190, 185) - (230, 215)
+    scene.frame();
+    EXPECT_EQ(scene.shown(190, 200), 0x0800FFu) << "the later object's border is drawn over the earlier";
+    EXPECT_EQ(scene.shown(219, 200), 0xFF0000u) << "and the earlier's border under its fill";
+    display.DirectSetxy("second", 211, 201); // the earlier is drawn again in pieces under it
+    scene.frame();
+    EXPECT_EQ(scene.shown(191, 201), 0x0800FFu);
+    expectScreenIsTheScene();
+}
+
+// A large object drawn again in several pieces around small ones moving over it, at full size and
+// shrunk: the pieces together show what a full redraw shows.
+TEST_F(FrameComposerTest, PiecesOfAnObjectMatchAFullRedraw) {
+    for (const float scale : {1.0f, 0.75f}) {
+        VisibleObject* big = sprite("big", kFramedFrame, 300, 300, 10);
+        big->setScale(scale);
+        sprite("a", kSmallFrame, 295, 295, 5);
+        sprite("b", kSmallFrame, 305, 302, 5);
+        showCursor();
+        display.setMousePosition(300, 299);
+        display.requestFullRedraw();
+        scene.frame();
+        for (int32_t step = 1; step <= 3; ++step) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << " step " << step);
+            display.DirectSetxy("a", 295 + step, 295);
+            display.DirectSetxy("b", 305, 302 - step);
+            display.setMousePosition(300 - step, 299);
+            scene.frame();
+            EXPECT_GT(last().drawCommands, 3) << "the large object is drawn in pieces";
+            expectScreenIsTheScene();
+        }
+        for (const char* name : {"big", "a", "b"})
+            display.removeObject(name);
+    }
 }
 
 TEST_F(FrameComposerTest, TooManyChangesFallBackToAFullRedraw) {

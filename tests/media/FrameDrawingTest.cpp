@@ -2,6 +2,7 @@
 
 #include "media/FrameCodes.h"
 
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -51,6 +52,55 @@ TEST(FrameDrawing, FullSizeMarksTheRedByte) {
         for (int32_t x = 0; x < 3; ++x)
             EXPECT_EQ(pixels[size_t(x)], c.expected[x]) << std::hex << c.value << " x " << x;
         EXPECT_EQ(pixels[3], 0xDEADBEEF) << "nothing past the frame";
+    }
+}
+
+// Every way a row of runs can be laid out (runs of one pixel, as finely shaded art codes it; runs of
+// every length; long runs; short runs between long ones), at widths below, at and above the lengths
+// that the fast paths paint at once, drawn whole and through windows, with either mark: each pixel is
+// its own colour with the mark applied, and nothing outside the window is touched.
+TEST(FrameDrawing, FullSizeDrawingPaintsEveryPixelsMarkedColour) {
+    ColourTable colours;
+    for (uint16_t i = 0; i < 300; ++i)
+        colours.setColour(i, uint32_t(i * 37 % 256) << 24 | uint32_t(i) * 0x010203u);
+    using Pattern = uint16_t (*)(int32_t x, int32_t y);
+    const Pattern patterns[] = {
+        [](int32_t x, int32_t y) { return uint16_t((x * 7 + y) % 300); },                  // all different
+        [](int32_t x, int32_t y) { return uint16_t((x / (1 + (x + y) % 16)) % 300); },     // 1 to 16
+        [](int32_t x, int32_t y) { return uint16_t((x / 16 + y) % 300); },                 // 16 long
+        [](int32_t x, int32_t y) { return uint16_t(x % 23 < 3 ? x * 5 % 300 : 200 + y); }, // mixed
+    };
+    const int32_t kHeight = 3;
+    for (const int32_t width : {1, 5, 16, 17, 33, 83}) {
+        for (size_t p = 0; p < std::size(patterns); ++p) {
+            const Pattern pattern = patterns[p];
+            std::vector<uint16_t> indices;
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    indices.push_back(pattern(x, y));
+            const std::vector<uint16_t> codes = EncodePixelCodes(indices, width, kHeight);
+            for (const bool highlight : {false, true}) {
+                for (const DrawWindow window : {DrawWindow{0, 0, width, kHeight},
+                                                DrawWindow{width / 3, 1, width - width / 4, kHeight}}) {
+                    std::vector<uint32_t> pixels(100 * 4, 0xDEADBEEF);
+                    DrawFrame(codes, width, kHeight, colours, kFullScale | (highlight ? kHighlightByte : 0),
+                              ShrinkPath::Plain, pixels.data(), 100, window);
+                    for (int32_t y = 0; y < 4; ++y) {
+                        for (int32_t x = 0; x < 100; ++x) {
+                            uint32_t expected = 0xDEADBEEF;
+                            if (x >= window.x0 && x < window.x1 && y >= window.y0 && y < window.y1) {
+                                const uint32_t colour = colours.colour(indices[size_t(y * width + x)]);
+                                const uint32_t mark = highlight ? ((colour >> 24) + 10) & 0xFF : 10;
+                                expected = colour | mark << 16;
+                            }
+                            ASSERT_EQ(pixels[size_t(y * 100 + x)], expected)
+                                << "width " << width << " pattern " << p << " highlight " << highlight
+                                << " window " << window.x0 << "-" << window.x1 << " at " << x << "," << y;
+                        }
+                    }
+                }
+            }
+        }
     }
 }
 
