@@ -161,7 +161,7 @@ bool InputScript::parse(const std::string& text, const std::string& name, std::s
             }
             if (kind != "keydown") {
                 event.kind = Event::Kind::KeyUp;
-                event.unicode = kind == "keyup" ? given : 0; // a release carries 0
+                event.unicode = 0; // a release carries 0, whatever CHAR says
                 m_events.push_back(event);
             }
         } else if (kind == "minimize" || kind == "restore" || kind == "quit") {
@@ -201,11 +201,26 @@ void InputScript::queueFrame(uint32_t frame) {
         case Event::Kind::Down:
         case Event::Kind::Up: {
             bool down = e.kind == Event::Kind::Down;
+            const int32_t fromX = m_mouseX;
+            const int32_t fromY = m_mouseY;
             m_mouseX = e.x;
             m_mouseY = e.y;
             if (e.button == 4 || e.button == 5) {
                 if (!down)
                     break; // the wheel turns; it has no release
+                // A wheel event has no position: the pointer goes to X Y first, as a hand on the
+                // mouse would move it, so that the press lands where the file says.
+                if (e.x != fromX || e.y != fromY) {
+                    SDL_Event move{};
+                    move.type = SDL_MOUSEMOTION;
+                    move.motion.timestamp = now;
+                    move.motion.x = e.x;
+                    move.motion.y = e.y;
+                    move.motion.xrel = e.x - fromX;
+                    move.motion.yrel = e.y - fromY;
+                    move.motion.state = m_buttons;
+                    SDL_PushEvent(&move);
+                }
                 sdl.type = SDL_MOUSEWHEEL;
                 sdl.wheel.timestamp = now;
                 sdl.wheel.y = e.button == 4 ? 1 : -1;
@@ -240,7 +255,8 @@ void InputScript::queueFrame(uint32_t frame) {
             sdl.key.keysym.scancode = scancode;
             sdl.key.keysym.sym = keycode;
             SDL_PushEvent(&sdl);
-            pushText(e.unicode);
+            if (down)
+                pushText(e.unicode);
             break;
         }
         case Event::Kind::Minimize:

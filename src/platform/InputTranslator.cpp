@@ -74,7 +74,8 @@ void InputTranslator::translate(const SDL_Event& sdl, InputEvent& event) {
     switch (sdl.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        uint16_t unicode = takePairedCharacter();
+        // Only a press types: a release carries 0, and text that follows it is not its own.
+        uint16_t unicode = sdl.type == SDL_KEYDOWN ? takePairedCharacter() : 0;
         if (sdl.key.repeat)
             return; // the classic event model had no key repeat
         event.type = sdl.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;

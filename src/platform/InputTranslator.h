@@ -22,7 +22,7 @@ struct InputEvent {
 
 // Takes SDL2 events off the queue and turns them into InputEvents:
 // - a key press is paired with the text-input event that follows it, which gives its character
-//   (0 for keys that type nothing); releases carry 0 unless a text event follows them too;
+//   (0 for keys that type nothing); releases carry 0;
 // - key repeats are dropped, with the text they typed;
 // - each notch of the wheel becomes one press of button 4 or 5 at the pointer's position;
 // - minimising and restoring the window change the application-active state.

@@ -81,6 +81,7 @@ TEST(InputTranslator, PairsTheTypedCharacterAndDropsRepeats) {
     pushKey(SDL_KEYDOWN, SDL_SCANCODE_A, 0x444, 1);
     pushText("\xD1\x84"); // the repeat's text goes with it
     pushKey(SDL_KEYUP, SDL_SCANCODE_A, 0x444);
+    pushText("b"); // text after a release is not the release's
     pushKey(SDL_KEYDOWN, SDL_SCANCODE_F12, SDLK_F12);
 
     InputTranslator translator;
@@ -145,6 +146,7 @@ TEST(InputScript, ScriptedEventsArriveAsTheWindowSystemWouldDeliverThem) {
                              "1 click 400 300\n"
                              "1 key 97\n"
                              "1 keydown 97 1092   # a typed Cyrillic letter\n"
+                             "1 keyup 97 1092     # a release types nothing\n"
                              "2 down 10 20 4\n"
                              "2 minimize\n"
                              "3 restore\n"
@@ -155,7 +157,7 @@ TEST(InputScript, ScriptedEventsArriveAsTheWindowSystemWouldDeliverThem) {
     InputTranslator translator;
     script.queueFrame(1);
     std::vector<InputEvent> frame1 = drain(translator);
-    ASSERT_EQ(frame1.size(), 6u);
+    ASSERT_EQ(frame1.size(), 7u);
     EXPECT_EQ(frame1[0].type, InputEvent::Type::MouseMotion);
     EXPECT_EQ(frame1[1].type, InputEvent::Type::ButtonDown);
     EXPECT_EQ(frame1[1].x, 400);
@@ -165,11 +167,16 @@ TEST(InputScript, ScriptedEventsArriveAsTheWindowSystemWouldDeliverThem) {
     EXPECT_EQ(frame1[4].type, InputEvent::Type::KeyUp);
     EXPECT_EQ(frame1[4].unicode, 0);
     EXPECT_EQ(frame1[5].unicode, 1092);
+    EXPECT_EQ(frame1[6].type, InputEvent::Type::KeyUp);
+    EXPECT_EQ(frame1[6].unicode, 0);
 
     script.queueFrame(2);
     std::vector<InputEvent> frame2 = drain(translator);
-    ASSERT_EQ(frame2.size(), 1u);
-    EXPECT_EQ(frame2[0].button, 4) << "button 4 is the wheel turned up";
+    ASSERT_EQ(frame2.size(), 2u) << "the pointer moves to the wheel's position first";
+    EXPECT_EQ(frame2[0].type, InputEvent::Type::MouseMotion);
+    EXPECT_EQ(frame2[1].button, 4) << "button 4 is the wheel turned up";
+    EXPECT_EQ(frame2[1].x, 10);
+    EXPECT_EQ(frame2[1].y, 20);
     EXPECT_FALSE(IsApplicationActive());
     script.queueFrame(3);
     std::vector<InputEvent> frame3 = drain(translator);
