@@ -6,11 +6,11 @@
 #include "media/FrameCache.h"
 #include "media/ResourceManager.h"
 #include "platform/Screen.h"
-#include "world/Rounding.h"
 #include "world/TextLabel.h"
 #include "world/VisibleObject.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace qm {
@@ -36,6 +36,18 @@ int defaultBackgroundCopy(SDL_Surface* source, const SDL_Rect* from, SDL_Surface
 
 SDL_Rect toSdl(const Rect& rect) {
     return SDL_Rect{rect.x0, rect.y0, rect.width(), rect.height()};
+}
+
+// Whether a sprite's scale leaves a frame to draw: a scale of 0 or less (or one that is no number at
+// all, from a damaged saved game) shows nothing.
+bool drawableScale(float scale) {
+    return scale > 0.0f && std::isfinite(scale);
+}
+
+// The 16.16 value that draws a frame at a drawable scale. At full size and above only "not shrunk"
+// matters (the frame is drawn one to one), and a larger value would run into the highlight byte.
+uint32_t scaleValue(float scale) {
+    return scale < 1.0f ? uint32_t(double(scale) * 65536.0) : kFullScale;
 }
 
 // Blends the pieces of one picture onto the screen row by row while the picture is being drawn into
@@ -162,13 +174,17 @@ void FrameComposer::recordState(SceneObject& object, const Rect& view, ObjectSta
     const ObjectKind kind = object.Kind();
     if (IsSpriteKind(kind)) {
         const auto& sprite = static_cast<const VisibleObject&>(object);
-        if (!sprite.IsDrawn() || !sprite.hasFrame())
+        if (!sprite.IsDrawn() || !sprite.hasFrame() || !drawableScale(sprite.scale()))
             return;
-        state.source = Rect{0, 0, RoundHalfUp(float(sprite.frameWidth()) * sprite.scale()),
-                            RoundHalfUp(float(sprite.frameHeight()) * sprite.scale())};
-        // Above full size a frame is drawn one to one: only its own pixels are shown.
-        if (sprite.scale() > 1.0f)
-            state.source = Rect{0, 0, sprite.frameWidth(), sprite.frameHeight()};
+        // The picture is what the drawing writes: shrunk, the rows and columns that the accumulator
+        // keeps (which can be one fewer than the rounded scaled size); at full size and above, the
+        // frame one to one.
+        state.source = Rect{0, 0, sprite.frameWidth(), sprite.frameHeight()};
+        if (sprite.scale() < 1.0f) {
+            const uint32_t value = scaleValue(sprite.scale());
+            state.source =
+                Rect{0, 0, ShrunkSize(sprite.frameWidth(), value), ShrunkSize(sprite.frameHeight(), value)};
+        }
         state.destination = sprite.rect();
         state.frame = sprite.frameRef();
         state.colours = sprite.colours();
@@ -205,8 +221,12 @@ bool FrameComposer::addDirty(const Rect& rect) {
     return !m_overflow;
 }
 
-bool FrameComposer::addCommand(const ObjectState& state, const Rect& destination, const Rect& source,
+bool FrameComposer::addCommand(const ObjectState& state, Rect destination, const Rect& source,
                                int32_t index) {
+    // A picture can be smaller than its rectangle (a frame drawn one to one in a rectangle scaled up,
+    // or shrunk in an unscaled one): only its own pixels are shown, and only they are hit.
+    destination.x1 = std::min(destination.x1, destination.x0 + source.width());
+    destination.y1 = std::min(destination.y1, destination.y0 + source.height());
     if (destination.isEmpty())
         return true; // nothing of it is in view
     if (m_commandCount >= kCapacity) {
@@ -311,8 +331,10 @@ bool FrameComposer::buildChanges(const Buffer& buffer, int32_t count) {
             const Rect piece = dirty.intersection(state.clipped);
             const Rect source =
                 state.source.translated(piece.x0 - state.clipped.x0, piece.y0 - state.clipped.y0);
-            const Rect pieceSource{source.x0, source.y0, source.x0 + piece.width(),
-                                   source.y0 + piece.height()};
+            // Cut to the picture: a piece past its pixels shows nothing of it.
+            const Rect pieceSource =
+                Rect{source.x0, source.y0, source.x0 + piece.width(), source.y0 + piece.height()}
+                    .intersection(state.source);
             if (!addCommand(state, piece, pieceSource, i))
                 break;
         }
@@ -367,7 +389,7 @@ int32_t FrameComposer::drawCommands(const CompositionInput& input, bool highligh
                m_commands[size_t(end)].scale == m_commands[size_t(first)].scale)
             ++end;
         const DrawCommand& lead = m_commands[size_t(first)];
-        if (lead.scale <= 0.0f) {
+        if (lead.panel) {
             for (int32_t c = first; c < end; ++c)
                 blit(lead.panel, m_commands[size_t(c)]);
             first = end;
@@ -384,11 +406,12 @@ int32_t FrameComposer::drawCommands(const CompositionInput& input, bool highligh
             const ptrdiff_t pitch = m_surface->pitch / 4;
             const int32_t width = record->width();
             const int32_t height = record->height();
-            if (lead.scale < 1.0f) {
+            const uint32_t scale = scaleValue(lead.scale);
+            if (scale < kFullScale) {
                 // Clear the border just past the shrunk picture, so nothing of a larger earlier frame
                 // lines it.
-                const int32_t w = RoundHalfUp(float(width) * lead.scale);
-                const int32_t h = RoundHalfUp(float(height) * lead.scale);
+                const int32_t w = ShrunkSize(width, scale);
+                const int32_t h = ShrunkSize(height, scale);
                 if (w >= 0 && w < kViewWidth) {
                     for (int32_t y = 0; y <= std::min(h, kViewHeight - 1); ++y)
                         pixels[y * pitch + w] = 0;
@@ -396,7 +419,7 @@ int32_t FrameComposer::drawCommands(const CompositionInput& input, bool highligh
                 if (h >= 0 && h < kViewHeight)
                     std::fill_n(pixels + h * pitch, std::min(w + 1, kViewWidth), 0u);
             }
-            uint32_t value = uint32_t(double(lead.scale) * 65536.0);
+            uint32_t value = scale;
             if (highlight && lead.depth == 0)
                 value |= kHighlightByte;
             // Only the part that the group's pieces show is drawn.

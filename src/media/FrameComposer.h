@@ -47,7 +47,7 @@ struct DrawCommand {
     SDL_Surface* panel = nullptr;
     const ColourTable* colours = nullptr;
     int32_t panelValue = 0;
-    float scale = 1.0f; // above 0: a frame to decode; 0 or less: a panel surface
+    float scale = 1.0f; // of a frame: finite and above 0; -1 for a panel surface
     int32_t depth = 0;
     int32_t index = 0; // the object's place in the display's list
 
@@ -139,7 +139,7 @@ private:
     void recordState(SceneObject& object, const Rect& view, ObjectState& state) const;
     void shiftScreen(int32_t shift, const Rect& view);
     bool addDirty(const Rect& rect);
-    bool addCommand(const ObjectState& state, const Rect& destination, const Rect& source, int32_t index);
+    bool addCommand(const ObjectState& state, Rect destination, const Rect& source, int32_t index);
     void buildFullRedraw(const Rect& view, int32_t count);
     bool buildChanges(const Buffer& buffer, int32_t count);
     void repaintBackground(const CompositionInput& input);

@@ -195,16 +195,18 @@ PyObject* AddToolbar(EngineCall& call) {
     return EngineCall::None();
 }
 
-// A tool plays as an animation of the display and is an item of every toolbar; nothing happens before
-// the first toolbar.
+// A tool plays as an animation of the display and is an item of every toolbar (whether one is current
+// or not); nothing happens before the first toolbar.
 PyObject* AddTool(EngineCall& call) {
-    if (!g_display || !g_display->currentToolbar())
+    if (!g_display || g_display->toolbarCount() == 0)
         return EngineCall::None();
     const std::string& name = call.text(0);
     if (call.integer(2) <= 0)
         return raiseDisplayTalk(call, name);
     if (g_display->toolbarAnimationCount() >= Display::kMaxToolbarAnimations)
         return raiseFull(call, "the list of toolbar and tool animations", Display::kMaxToolbarAnimations);
+    if (!g_display->toolbarsHaveRoom())
+        return raiseFull(call, "a toolbar's list of tools", Toolbar::kMaxItems);
     std::unique_ptr<Animation> animation = displayAnimation(name, call.text(1), call.integer(2));
     auto tool = std::make_unique<StableObject>(name.c_str(), 0, 2, false);
     if (!g_display->addTool(tool.get()))

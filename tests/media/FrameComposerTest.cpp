@@ -7,6 +7,7 @@
 #include "world/ActiveZone.h"
 #include "world/VisibleObject.h"
 
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,11 +25,13 @@ enum Frame : int32_t {
     kSolidFrame,
     kCursorFrame,
     kSmallFrame,
-    kFramedFrame
+    kFramedFrame,
+    kNarrowFrame,
+    kWideFrame
 };
 
-// Frames of a scene: 40 x 30 blocks, an 8 x 8 cursor, 2 x 2 specks, on an 800 x 600 or a 1600 x 600
-// background of coloured bands.
+// Frames of a scene: 40 x 30 blocks, an 8 x 8 cursor, 2 x 2 specks, a 5 x 10 strip and a 120 x 90
+// block, on an 800 x 600 or a 1600 x 600 background of coloured bands.
 class FrameComposerTest : public testing::Test {
 protected:
     explicit FrameComposerTest(int32_t buffers = 1)
@@ -41,7 +44,9 @@ protected:
                                       {Block("solid", 40, 30, test::kSolid)},
                                       {Block("cursor", 8, 8, test::kWhite)},
                                       {Block("speck", 2, 2, test::kYellow)},
-                                      {test::Framed("framed", 40, 30, test::kRed, test::kBlue)}})}}),
+                                      {test::Framed("framed", 40, 30, test::kRed, test::kBlue)},
+                                      {Block("narrow", 5, 10, test::kGreen)},
+                                      {Block("wide", 120, 90, test::kYellow)}})}}),
           scene(buffers), display(scene.display()) {
         display.SetBackground("BACK\\room.TIF");
     }
@@ -254,6 +259,56 @@ TEST_F(FrameComposerTest, PiecesOfAnObjectMatchAFullRedraw) {
         for (const char* name : {"big", "a", "b"})
             display.removeObject(name);
     }
+}
+
+// A picture can cover less than its rectangle: drawn one to one in a rectangle scaled up, or shrunk in
+// an unscaled one. Its pieces drawn again under a moving speck show nothing of the composition surface
+// past its own pixels, which here still holds a larger frame decoded before.
+TEST_F(FrameComposerTest, PiecesShowOnlyThePicturesOwnPixels) {
+    struct Case {
+        float scale;
+        bool scaledRect;
+    };
+    for (const Case c : {Case{2.0f, true}, Case{0.3f, false}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale);
+        sprite("wide", kWideFrame, 600, 400, 20); // decoded first
+        VisibleObject* big = sprite("big", kRedFrame, 300, 300, 10);
+        big->setScale(c.scale);
+        if (c.scaledRect)
+            big->SetSprite(kSprites, kRedFrame, 0); // placed: the rectangle takes the scale
+        sprite("speck", kSmallFrame, 315, 310, 5);
+        display.requestFullRedraw();
+        scene.frame();
+        display.DirectSetxy("speck", 316, 310);
+        scene.frame();
+        EXPECT_EQ(scene.shown(314, 309), scene.shown(314, 250)) << "the background where the speck was";
+        expectScreenIsTheScene();
+        for (const char* name : {"wide", "big", "speck"})
+            display.removeObject(name);
+    }
+}
+
+// A scale of 0 or less, or one that is no number at all (from a damaged saved game), leaves nothing to
+// draw, even in the unscaled rectangle that DirectSetxy gives.
+TEST_F(FrameComposerTest, ASpriteWithoutAUsableScaleDrawsNothing) {
+    for (const float scale :
+         {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        sprite("box", kRedFrame, 100, 120, 5)->setScale(scale);
+        scene.frame();
+        EXPECT_EQ(scene.shown(95, 115), scene.shown(95, 250));
+        display.removeObject("box");
+    }
+}
+
+// Shrunk, a 5-pixel strip keeps 1 column at 0.3 (not the 2 of its rounded scaled width): the column
+// past it shows the background, not what a frame decoded before left in the composition surface.
+TEST_F(FrameComposerTest, AShrunkFrameShowsOnlyTheColumnsItKeeps) {
+    sprite("under", kRedFrame, 300, 300, 10);                   // decoded first: red from column 0 on
+    sprite("strip", kNarrowFrame, 100, 120, 5)->setScale(0.3f); // (98, 115) - (103, 125)
+    scene.frame();
+    EXPECT_NE(scene.shown(98, 115), scene.shown(98, 250)) << "the kept column";
+    EXPECT_EQ(scene.shown(99, 115), scene.shown(99, 250));
 }
 
 TEST_F(FrameComposerTest, TooManyChangesFallBackToAFullRedraw) {

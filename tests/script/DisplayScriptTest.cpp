@@ -131,6 +131,8 @@ TEST_F(DisplayScriptTest, EngineFunctionsActOnTheDisplaysObjects) {
 TEST_F(DisplayScriptTest, ToolbarFunctionsWorkOnTheCurrentToolbar) {
     EXPECT_EQ(eval("engine.GetToolBound(1)"), "None") << "no toolbar yet";
     EXPECT_EQ(eval("engine.GetTool(320, 545)"), "''");
+    EXPECT_EQ(eval("engine.AddTool('early', 'anim\\\\scene.MULT', 6)"), "None");
+    EXPECT_EQ(display.findObject("early"), nullptr) << "no tools before the first toolbar";
     auto* bar = new Toolbar(2, 1, 40, 40, 0, 0, "bar");
     bar->SetSprite("anim\\scene.MULT", 4, 0);
     ASSERT_TRUE(display.addToolbar(bar));
@@ -157,6 +159,24 @@ TEST_F(DisplayScriptTest, ToolbarFunctionsWorkOnTheCurrentToolbar) {
     EXPECT_EQ(eval("engine.GetToolBound(1)"), "None");
     eval("engine.SetToolbar('bar')");
     EXPECT_EQ(eval("engine.GetToolBound(-1)"), "1");
+}
+
+// A tool is an item of every toolbar, current or not, and the 201st is refused as a full list, with
+// nothing added.
+TEST_F(DisplayScriptTest, AddToolFillsEveryToolbarUpTo200Items) {
+    auto* bar = new Toolbar(2, 1, 40, 40, 0, 0, "bar");
+    ASSERT_TRUE(display.addToolbar(bar));
+    eval("engine.SetToolbar('nobody')");
+    ASSERT_EQ(display.currentToolbar(), nullptr);
+    scripts.exec(module, "for n in range(200): engine.AddTool('t%d' % n, 'anim\\\\scene.MULT', 6)");
+    EXPECT_EQ(bar->itemCount(), Toolbar::kMaxItems);
+    const int32_t objects = display.ownCount();
+    const int32_t animations = display.toolbarAnimationCount();
+    EXPECT_EQ(eval("engine.AddTool('extra', 'anim\\\\scene.MULT', 6)"),
+              "<error: engine.AddTool: a toolbar's list of tools holds 200 already>");
+    EXPECT_EQ(display.ownCount(), objects);
+    EXPECT_EQ(display.toolbarAnimationCount(), animations);
+    EXPECT_EQ(display.findObject("extra"), nullptr);
 }
 
 TEST_F(DisplayScriptTest, DoScreenshotAnswersWhetherItShowedAThumbnail) {

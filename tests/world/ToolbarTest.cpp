@@ -122,8 +122,9 @@ TEST_F(ToolbarTest, WithoutACurrentToolbarTheFunctionsDoNothing) {
     display.Addtol("t0");
     display.IncTool(1);
     EXPECT_EQ(toolbar->scrollFirst(), 0);
-    StableObject late("late", 0, 2, false);
-    EXPECT_FALSE(display.addTool(&late)) << "no tools without a toolbar";
+    auto* late = new StableObject("late", 0, 2, false);
+    ASSERT_TRUE(display.addTool(late)) << "a new tool joins every toolbar, current or not";
+    EXPECT_EQ(toolbar->item(toolbar->itemCount() - 1), late);
     display.SetToolbar("bar");
     EXPECT_EQ(display.currentToolbar(), toolbar);
 }
