@@ -186,7 +186,6 @@ bool widenRows(TIFF* tiff, const Layout& layout, const uint8_t* stored, uint64_t
     const uint32_t bits = layout.bitsPerSample;
     const uint32_t samples = layout.samplesPerPixel;
     const uint32_t maximum = (1u << bits) - 1;
-    const bool invert = layout.photometric == PHOTOMETRIC_MINISWHITE;
     for (uint32_t row = 0; row < layout.height; ++row) {
         const uint8_t* in = stored + row * storedRowBytes;
         uint8_t* o = out + uint64_t(row) * layout.width * uint32_t(outSamples);
@@ -208,10 +207,9 @@ bool widenRows(TIFF* tiff, const Layout& layout, const uint8_t* stored, uint64_t
                         *o++ = uint8_t(eightBitPalette ? palette[c][value] : palette[c][value] >> 8);
                     continue;
                 }
-                uint32_t eight = bits == 16 ? value >> 8 : bits == 8 ? value : value * 255 / maximum;
-                if (invert && s == 0)
-                    eight = 255 - eight;
-                *o++ = uint8_t(eight);
+                // Grey keeps its stored polarity at every depth, as 8-bit grey does: a walk mask's
+                // values mean what the file stores, whatever its photometric tag says.
+                *o++ = uint8_t(bits == 16 ? value >> 8 : bits == 8 ? value : value * 255 / maximum);
             }
         }
     }

@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"RGBA, LZW tiles", fixture(4, PHOTOMETRIC_RGB, COMPRESSION_LZW, 32)},
         StoredCase{"grey mask, uncompressed strips", fixture(1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE)},
         StoredCase{"grey mask, deflate tiles",
-                   fixture(1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE, 16)}));
+                   fixture(1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE, 16)},
+        StoredCase{"grey, white is zero", fixture(1, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW)}));
 
 struct ConvertedCase {
     const char* what;
@@ -190,11 +191,17 @@ INSTANTIATE_TEST_SUITE_P(
                       {0x00, 0x12, 0xFF}},
         ConvertedCase{"16-bit RGB in tiles", tiled16Bit(), toHostBytes(rampWords(180)), 3,
                       highBytes(rampWords(180))},
+        // "White is zero" keeps its stored values at every depth, as 8-bit grey does.
         ConvertedCase{"1-bit, white is zero",
                       small(10, 1, 1, 1, PHOTOMETRIC_MINISWHITE),
                       {0b10110000, 0b01000000},
                       1,
-                      {0, 255, 0, 0, 255, 255, 255, 255, 255, 0}},
+                      {255, 0, 255, 255, 0, 0, 0, 0, 0, 255}},
+        ConvertedCase{"16-bit, white is zero",
+                      small(3, 1, 1, 16, PHOTOMETRIC_MINISWHITE),
+                      words({0x0000, 0x12FF, 0xFFFF}),
+                      1,
+                      {0x00, 0x12, 0xFF}},
         ConvertedCase{"1-bit, black is zero",
                       small(3, 2, 1, 1, PHOTOMETRIC_MINISBLACK),
                       {0b10100000, 0b01000000},
