@@ -216,6 +216,18 @@ bool widenRows(TIFF* tiff, const Layout& layout, const uint8_t* stored, uint64_t
     return true;
 }
 
+// A grey picture's first extra sample (its second sample) is alpha when the file says so.
+SampleColours greyColours(TIFF* tiff, const Layout& layout) {
+    uint16_t extraCount = 0;
+    uint16_t* extraTypes = nullptr;
+    if (layout.samplesPerPixel < 2 ||
+        !TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) || extraCount == 0 ||
+        !extraTypes)
+        return SampleColours::Grey;
+    const bool alpha = extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA;
+    return alpha ? SampleColours::GreyAlpha : SampleColours::Grey;
+}
+
 // Layouts that need libtiff's colour handling: the picture as RGB, or RGBA with an extra sample.
 TiffDecodeResult readThroughRgba(TIFF* tiff, const Layout& layout) {
     char message[1024] = "";
@@ -297,6 +309,8 @@ TiffDecodeResult DecodeTiff(const ArchiveEntry& entry) {
     image.width = int32_t(layout.width);
     image.height = int32_t(layout.height);
     image.samplesPerPixel = outSamples;
+    if (layout.photometric == PHOTOMETRIC_MINISBLACK || layout.photometric == PHOTOMETRIC_MINISWHITE)
+        image.colours = greyColours(tiff.get(), layout);
     image.samples = TryAllocateArray<uint8_t>(outBytes);
     if (!image.samples)
         return failure("not enough memory for the picture");

@@ -9,12 +9,17 @@
 
 namespace qm {
 
+// What the samples of a pixel are: red, green, blue and alpha from sample 0 on; or grey in sample 0
+// and extra samples after it, the first of them alpha (GreyAlpha) or not a colour at all (Grey).
+enum class SampleColours { Rgb, Grey, GreyAlpha };
+
 // A still picture decoded to 8-bit samples: rows top first, each row width x samplesPerPixel bytes
 // with no padding.
 struct DecodedTiff {
     int32_t width = 0;
     int32_t height = 0;
     int32_t samplesPerPixel = 0; // also the bytes per pixel
+    SampleColours colours = SampleColours::Rgb;
     std::unique_ptr<uint8_t[]> samples;
 };
 

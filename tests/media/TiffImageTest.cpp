@@ -324,6 +324,40 @@ TEST_F(TiffImage, GreyPicturesOnASurfaceHaveEqualChannels) {
     ReleaseImageResource(image);
 }
 
+// The first sample is the grey, the first extra sample the alpha when the file says it is one; other
+// extra samples are no colour.
+TEST_F(TiffImage, GreyWithExtraSamplesIsGreyAndAlpha) {
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> extras;
+        std::vector<uint16_t> pixels; // layout 15
+    };
+    // Per pixel: grey, then the extra samples (only the first two are written for two extras).
+    const std::vector<uint8_t> stored = {0, 255, 7, 100, 253, 7, 255, 254, 7, 40, 0, 7};
+    const Case cases[] = {
+        {"grey and alpha", {EXTRASAMPLE_UNASSALPHA}, {0x0000, 0x5AD6, 0x7FFF, 0x5AD6}},
+        {"grey, premultiplied alpha and another",
+         {EXTRASAMPLE_ASSOCALPHA, EXTRASAMPLE_UNSPECIFIED},
+         {0x0000, 0x5AD6, 0x7FFF, 0x5AD6}},
+        {"grey and an extra that is no alpha", {EXTRASAMPLE_UNSPECIFIED}, {0x0000, 0x318C, 0x7FFF, 0x14A5}},
+    };
+    ScreenLayoutCode = 15;
+    for (const Case& c : cases) {
+        TiffFixture s = small(4, 1, uint16_t(1 + c.extras.size()), 8, PHOTOMETRIC_MINISBLACK);
+        s.extraSamples = c.extras;
+        std::vector<uint8_t> samples;
+        for (size_t p = 0; p < 4; ++p)
+            samples.insert(samples.end(), stored.begin() + std::ptrdiff_t(p * 3),
+                           stored.begin() + std::ptrdiff_t(p * 3 + s.samplesPerPixel));
+        EntryFile file(MakeTiff(s, samples));
+        ImageResource* image = LoadImageResource(file.entry());
+        ASSERT_NE(image, nullptr) << c.what;
+        const auto* pixels = static_cast<const uint16_t*>(image->surface->pixels);
+        EXPECT_EQ(std::vector<uint16_t>(pixels, pixels + 4), c.pixels) << c.what;
+        ReleaseImageResource(image);
+    }
+}
+
 TEST_F(TiffImage, SurfaceModeOffKeepsTheRawScanlines) {
     TiffFixture s = fixture(1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW);
     std::vector<uint8_t> samples = patternSamples(s);
