@@ -17,26 +17,29 @@ void SetSurfaceMode(bool on) {
 
 namespace {
 
-// The dithering reads red, green and blue from every pixel: grey pictures get three equal channels
-// (and keep their extra sample as alpha). False when there is no memory for them.
-bool giveColourChannels(DecodedTiff& grey) {
-    if (grey.samplesPerPixel >= 3)
+// The dithering reads red, green and blue from every pixel, and alpha from its fourth byte when a
+// pixel has more than three: grey pictures get three equal channels, and their alpha sample, if they
+// have one, as the fourth. Other extra samples are no colour and are left out. False when there is
+// no memory for them.
+bool giveColourChannels(DecodedTiff& image) {
+    if (image.colours == SampleColours::Rgb)
         return true;
-    const int32_t inSamples = grey.samplesPerPixel;
-    const int32_t outSamples = inSamples == 1 ? 3 : 4;
-    const size_t pixels = size_t(grey.width) * size_t(grey.height);
+    const int32_t inSamples = image.samplesPerPixel;
+    const int32_t outSamples = image.colours == SampleColours::GreyAlpha ? 4 : 3;
+    const size_t pixels = size_t(image.width) * size_t(image.height);
     std::unique_ptr<uint8_t[]> samples = TryAllocateArray<uint8_t>(pixels * size_t(outSamples));
     if (!samples)
         return false;
-    const uint8_t* in = grey.samples.get();
+    const uint8_t* in = image.samples.get();
     uint8_t* out = samples.get();
     for (size_t i = 0; i < pixels; ++i, in += inSamples, out += outSamples) {
         out[0] = out[1] = out[2] = in[0];
         if (outSamples == 4)
             out[3] = in[1];
     }
-    grey.samples = std::move(samples);
-    grey.samplesPerPixel = outSamples;
+    image.samples = std::move(samples);
+    image.samplesPerPixel = outSamples;
+    image.colours = SampleColours::Rgb;
     return true;
 }
 

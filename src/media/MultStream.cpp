@@ -67,6 +67,8 @@ const char* DescribeMultFault(MultFault fault) {
         return "no fault";
     case MultFault::HeaderUnreadable:
         return "the header cannot be read";
+    case MultFault::ChunkCountInvalid:
+        return "the chunk count is negative or more than the file can hold";
     case MultFault::ChunkOutOfRange:
         return "no such chunk";
     case MultFault::ChunkTooShort:
@@ -107,7 +109,8 @@ bool MultStream::readHeader() {
     m_colours = std::make_unique<ColourTable>(header.get() + 4);
     if (m_chunkCount == -1) {
         const int64_t mostChunks = (m_entry.size() - kHeaderBytes) / 4;
-        m_chunkCount = int32_t(std::clamp<int64_t>(readInt32(header.get()), 0, mostChunks));
+        m_storedChunkCount = readInt32(header.get());
+        m_chunkCount = int32_t(std::clamp<int64_t>(m_storedChunkCount, 0, mostChunks));
         m_chunks.assign(size_t(m_chunkCount), nullptr);
         m_chunkOffsets.assign(size_t(m_chunkCount) + 1, 0);
         m_chunkOffsets[0] = kHeaderBytes;
@@ -121,6 +124,16 @@ int32_t MultStream::chunkCount() {
     return m_chunkCount;
 }
 
+int32_t MultStream::storedChunkCount() {
+    return chunkCount() < 0 ? -1 : m_storedChunkCount;
+}
+
+MultFault MultStream::headerFault() {
+    if (chunkCount() < 0)
+        return MultFault::HeaderUnreadable;
+    return m_storedChunkCount == m_chunkCount ? MultFault::None : MultFault::ChunkCountInvalid;
+}
+
 const ColourTable* MultStream::colourTable() {
     return readHeader() ? m_colours.get() : nullptr;
 }
@@ -128,8 +141,12 @@ const ColourTable* MultStream::colourTable() {
 MultFault MultStream::loadThrough(int32_t chunk) {
     if (!readHeader())
         return MultFault::HeaderUnreadable;
-    if (chunk < 1 || chunk > m_chunkCount)
-        return MultFault::ChunkOutOfRange;
+    if (chunk < 1 || chunk > m_chunkCount) {
+        // Missing because the stored count was cut: a chunk it promised, or any chunk of a negative
+        // count.
+        const bool becauseOfCount = chunk >= 1 && (m_storedChunkCount < 0 || chunk <= m_storedChunkCount);
+        return becauseOfCount ? MultFault::ChunkCountInvalid : MultFault::ChunkOutOfRange;
+    }
     if (m_chunks[size_t(chunk - 1)])
         return MultFault::None;
     // Chunk offsets are only known by reading the chunks before: start at the nearest known one.

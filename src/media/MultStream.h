@@ -14,6 +14,7 @@ namespace qm {
 enum class MultFault {
     None,
     HeaderUnreadable,   // the entry is shorter than the header, or cannot be read
+    ChunkCountInvalid,  // the header's chunk count is negative or more than the entry can hold
     ChunkOutOfRange,    // the chunk number is not between 1 and the chunk count
     ChunkTooShort,      // a chunk's length leaves no room for its record count
     ChunkPastEntry,     // a chunk (or its length field) goes past the end of the entry
@@ -84,6 +85,10 @@ public:
     // that the entry could not possibly hold (every chunk takes at least 4 bytes) is cut to what it
     // could, and a negative one counts as 0.
     int32_t chunkCount();
+    // The chunk count as the file stores it; -1 when the header cannot be read.
+    int32_t storedChunkCount();
+    // HeaderUnreadable, ChunkCountInvalid when the stored chunk count was cut, None otherwise.
+    MultFault headerFault();
     // The colour table (reads the header if needed); null when the header cannot be read.
     const ColourTable* colourTable();
 
@@ -126,6 +131,7 @@ private:
 
     ArchiveEntry m_entry;
     int32_t m_chunkCount = -1;
+    int32_t m_storedChunkCount = -1;
     std::unique_ptr<ColourTable> m_colours; // the header, while loaded
     std::vector<std::shared_ptr<LoadedChunk>> m_chunks;
     // Entry-relative offset of each chunk's length field, and one past the last chunk; 0 = not known.

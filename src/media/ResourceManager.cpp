@@ -95,8 +95,18 @@ bool ResourceManager::openInstalledArchives(std::string& error) {
     for (int32_t block = 0;; ++block) {
         const std::string name = "Block" + std::to_string(block);
         char value[kInstallSettingCapacity];
-        if (ReadInstallSetting(name.c_str(), value) != kSettingOk)
+        const int status = ReadInstallSetting(name.c_str(), value);
+        if (status == kSettingNotFound)
             break; // the archives are numbered without gaps: the first missing name ends them
+        if (status != kSettingOk) {
+            // Going on without this block would run the game with its resources missing.
+            error =
+                "the setting " + name + " cannot be read" +
+                (status == kSettingTooLong ? ": its value is longer than " +
+                                                 std::to_string(kInstallSettingCapacity - 1) + " characters"
+                                           : " (status " + std::to_string(status) + ")");
+            return false;
+        }
         if (block == kMaxArchives) {
             error = "more than " + std::to_string(kMaxArchives) + " archives are named (Block0 to " + name +
                     " and on); the resource store opens at most " + std::to_string(kMaxArchives);

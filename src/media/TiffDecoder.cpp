@@ -186,7 +186,6 @@ bool widenRows(TIFF* tiff, const Layout& layout, const uint8_t* stored, uint64_t
     const uint32_t bits = layout.bitsPerSample;
     const uint32_t samples = layout.samplesPerPixel;
     const uint32_t maximum = (1u << bits) - 1;
-    const bool invert = layout.photometric == PHOTOMETRIC_MINISWHITE;
     for (uint32_t row = 0; row < layout.height; ++row) {
         const uint8_t* in = stored + row * storedRowBytes;
         uint8_t* o = out + uint64_t(row) * layout.width * uint32_t(outSamples);
@@ -208,14 +207,25 @@ bool widenRows(TIFF* tiff, const Layout& layout, const uint8_t* stored, uint64_t
                         *o++ = uint8_t(eightBitPalette ? palette[c][value] : palette[c][value] >> 8);
                     continue;
                 }
-                uint32_t eight = bits == 16 ? value >> 8 : bits == 8 ? value : value * 255 / maximum;
-                if (invert && s == 0)
-                    eight = 255 - eight;
-                *o++ = uint8_t(eight);
+                // Grey keeps its stored polarity at every depth, as 8-bit grey does: a walk mask's
+                // values mean what the file stores, whatever its photometric tag says.
+                *o++ = uint8_t(bits == 16 ? value >> 8 : bits == 8 ? value : value * 255 / maximum);
             }
         }
     }
     return true;
+}
+
+// A grey picture's first extra sample (its second sample) is alpha when the file says so.
+SampleColours greyColours(TIFF* tiff, const Layout& layout) {
+    uint16_t extraCount = 0;
+    uint16_t* extraTypes = nullptr;
+    if (layout.samplesPerPixel < 2 ||
+        !TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) || extraCount == 0 ||
+        !extraTypes)
+        return SampleColours::Grey;
+    const bool alpha = extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA;
+    return alpha ? SampleColours::GreyAlpha : SampleColours::Grey;
 }
 
 // Layouts that need libtiff's colour handling: the picture as RGB, or RGBA with an extra sample.
@@ -299,6 +309,8 @@ TiffDecodeResult DecodeTiff(const ArchiveEntry& entry) {
     image.width = int32_t(layout.width);
     image.height = int32_t(layout.height);
     image.samplesPerPixel = outSamples;
+    if (layout.photometric == PHOTOMETRIC_MINISBLACK || layout.photometric == PHOTOMETRIC_MINISWHITE)
+        image.colours = greyColours(tiff.get(), layout);
     image.samples = TryAllocateArray<uint8_t>(outBytes);
     if (!image.samples)
         return failure("not enough memory for the picture");

@@ -9,12 +9,17 @@
 
 namespace qm {
 
+// What the samples of a pixel are: red, green, blue and alpha from sample 0 on; or grey in sample 0
+// and extra samples after it, the first of them alpha (GreyAlpha) or not a colour at all (Grey).
+enum class SampleColours { Rgb, Grey, GreyAlpha };
+
 // A still picture decoded to 8-bit samples: rows top first, each row width x samplesPerPixel bytes
 // with no padding.
 struct DecodedTiff {
     int32_t width = 0;
     int32_t height = 0;
     int32_t samplesPerPixel = 0; // also the bytes per pixel
+    SampleColours colours = SampleColours::Rgb;
     std::unique_ptr<uint8_t[]> samples;
 };
 
@@ -27,10 +32,11 @@ struct TiffDecodeResult {
 inline constexpr int64_t kMaxTiffBytes = int64_t(256) << 20;
 
 // Decodes the first picture of the TIFF file that `entry` holds, reading nothing outside the entry.
-// Any compression libtiff decodes, in strips or tiles. Pictures of 8-bit samples in grey (1 sample),
-// RGB or RGBA (contiguous samples) come back exactly as stored. Every other layout is converted to
-// 8-bit samples that show the same picture: 16-bit samples keep their high byte, grey of 1, 2 or 4
-// bits is scaled to 0..255 (black 0, whatever the file's polarity), palettes become RGB, JPEG-coded
+// Any compression libtiff decodes, in strips or tiles. Pictures of 8-bit samples in grey (with or
+// without extra samples), RGB or RGBA (contiguous samples) come back exactly as stored. Every other
+// layout is converted to 8-bit samples: 16-bit samples keep their high byte, grey of 1, 2 or 4 bits is
+// scaled to 0..255 (the stored value scaled, never inverted: "white is zero" grey keeps its stored
+// polarity at every depth, as 8-bit grey does), palettes become RGB, JPEG-coded
 // YCbCr is read as RGB, and the rest (other colour spaces, separate planes) goes through libtiff's
 // RGBA reader and comes back as RGB, or RGBA when the file has an extra sample.
 TiffDecodeResult DecodeTiff(const ArchiveEntry& entry);

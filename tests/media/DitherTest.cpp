@@ -1,5 +1,6 @@
 #include "media/Dither.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -128,22 +129,68 @@ INSTANTIATE_TEST_SUITE_P(
                 greyPixels({252, 255, 255, 255}),
                 {0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF}}));
 
-TEST(Dither, WhiteNeverPassesTheMaximumWhateverTheErrorAround) {
-    // A field of 7 (low bits all set) drives the carried error up before the white pixels.
+TEST(Dither, NoChannelPassesItsMaximumWhateverTheErrorAround) {
+    // Values whose low bits are (nearly) all set drive the carried error up; channels differ so that
+    // one overflowing into its neighbour shows. Each channel must come out as v >> q or one more,
+    // never above its maximum: an overflow would wrap to a small value or carry into the next channel.
+    const uint8_t values[] = {255, 252, 247, 255, 250, 254, 255};
     const int width = 32, height = 8;
     std::vector<uint8_t> samples;
     for (int i = 0; i < width * height; ++i)
-        samples.insert(samples.end(), 3, uint8_t(i % 3 == 2 ? 255 : 7 + 8 * 30));
-    for (int layout : {15, 16})
-        for (uint16_t pixel : dither(samples, width, height, 3, layout)) {
-            const int red = layout == 16 ? pixel >> 11 : pixel >> 10;
-            const int green = layout == 16 ? (pixel >> 5) & 63 : (pixel >> 5) & 31;
-            EXPECT_LE(red, 31);
-            EXPECT_LE(green, layout == 16 ? 63 : 31);
+        for (int c = 0; c < 3; ++c)
+            samples.push_back(values[(i + 2 * c) % 7]);
+    for (int layout : {15, 16}) {
+        const std::vector<uint16_t> pixels = dither(samples, width, height, 3, layout);
+        for (size_t p = 0; p < pixels.size(); ++p) {
+            const uint16_t pixel = pixels[p];
+            const int greenBits = layout == 16 ? 6 : 5;
+            const int decoded[3] = {pixel >> (5 + greenBits), (pixel >> 5) & ((1 << greenBits) - 1),
+                                    pixel & 31};
+            for (int c = 0; c < 3; ++c) {
+                const int dropped = c == 1 ? 8 - greenBits : 3;
+                const int maximum = (1 << (8 - dropped)) - 1;
+                const int v = samples[p * 3 + size_t(c)];
+                const int low = v >> dropped;
+                EXPECT_GE(decoded[c], low) << "layout " << layout << " pixel " << p << " channel " << c;
+                EXPECT_LE(decoded[c], std::min(low + 1, maximum))
+                    << "layout " << layout << " pixel " << p << " channel " << c;
+            }
             if (layout == 15) {
-                EXPECT_EQ(pixel & 0x8000, 0);
+                EXPECT_EQ(pixel & 0x8000, 0) << "pixel " << p;
             }
         }
+    }
+}
+
+// An 8 x 4 gradient whose channels run in different directions, with grey 181 at row 1 column 4
+// (marked on 5-5-5, dithered on 5-6-5). Worked out from the rule: the first pixel (3, 255, 13) gives
+// red 0 (low bits 3, kept), green at its maximum (rounded up and held there) and blue 2 (low bits 5,
+// rounded up): 0x07E2 on 5-6-5 and 0x03E2 on 5-5-5.
+TEST(Dither, SmallGradientGivesFixedPixelsPerLayout) {
+    const int width = 8, height = 4;
+    std::vector<uint8_t> samples;
+    for (int i = 0; i < height; ++i)
+        for (int j = 0; j < width; ++j) {
+            if (i == 1 && j == 4)
+                samples.insert(samples.end(), {181, 181, 181});
+            else
+                samples.insert(samples.end(),
+                               {uint8_t(36 * j + 3), uint8_t(255 - 20 * i - 9 * j), uint8_t(70 * i + 13)});
+        }
+    const std::vector<uint16_t> expected565 = {
+        0x07E2, 0x2FA1, 0x4F62, 0x7721, 0x96E2, 0xBE81, 0xDE42, 0xFE01, //
+        0x074A, 0x2F2A, 0x4ECB, 0x768A, 0xBDB7, 0xBDEA, 0xDDAA, 0xFD6B, //
+        0x06D3, 0x2E73, 0x5633, 0x75F3, 0x95B3, 0xBD53, 0xDD13, 0xFCD3, //
+        0x061C, 0x2DFC, 0x4D9C, 0x755C, 0x94FC, 0xBCDC, 0xDC7C, 0xFC3C, //
+    };
+    const std::vector<uint16_t> expected555 = {
+        0x03E2, 0x17E1, 0x27A2, 0x3BA1, 0x4B62, 0x5F41, 0x6F22, 0x7F01, //
+        0x03AA, 0x178A, 0x276B, 0x3B4A, 0x5AD6, 0x5F0A, 0x6ECA, 0x7ECB, //
+        0x0373, 0x1753, 0x2B33, 0x3AF3, 0x4AD3, 0x5EB3, 0x6E93, 0x7E73, //
+        0x031C, 0x16FC, 0x26DC, 0x3ABC, 0x4A9C, 0x5E7C, 0x6E5C, 0x7E1C, //
+    };
+    EXPECT_EQ(dither(samples, width, height, 3, 16), expected565);
+    EXPECT_EQ(dither(samples, width, height, 3, 15), expected555);
 }
 
 TEST(Dither, GradientMatchesTheLongFormPerLayout) {

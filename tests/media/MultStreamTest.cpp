@@ -201,6 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"a chunk too short for its record count",
                    [](auto& b, auto& m) { test::PutInt32(b, m.chunkOffsets[3], 3); }, 4, 0,
                    MultFault::ChunkTooShort, 1, 2},
+        DamageCase{"a negative chunk count", [](auto& b, auto&) { test::PutInt32(b, 0, -1); }, 1, 0,
+                   MultFault::ChunkCountInvalid, 0, 0},
         DamageCase{"a header cut short", [](auto& b, auto&) { b.resize(16000); }, 1, 0,
                    MultFault::HeaderUnreadable, 0, 0},
         DamageCase{"a file cut inside a chunk", [](auto& b, auto& m) { b.resize(m.chunkOffsets[2] + 10); }, 3,
@@ -227,6 +229,8 @@ TEST(MultStream, CountsTheFileCannotHoldAreCut) {
     EntryFile file(bytes);
     MultStream stream(file.entry());
     EXPECT_EQ(stream.chunkCount(), int32_t((bytes.size() - 16384) / 4));
+    EXPECT_EQ(stream.storedChunkCount(), INT32_MAX);
+    EXPECT_EQ(stream.headerFault(), MultFault::ChunkCountInvalid);
     const int32_t chunkBytes = int32_t(mult.chunkOffsets[1] - mult.chunkOffsets[0] - 4);
     EXPECT_EQ(stream.recordCount(1), (chunkBytes - 4) / 72);
     EXPECT_EQ(stream.storedRecordCount(1), INT32_MAX);
@@ -240,6 +244,8 @@ TEST(MultStream, CountsTheFileCannotHoldAreCut) {
     EntryFile negative(bytes);
     MultStream none(negative.entry());
     EXPECT_EQ(none.chunkCount(), 0);
+    EXPECT_EQ(none.storedChunkCount(), -5);
+    EXPECT_EQ(none.headerFault(), MultFault::ChunkCountInvalid);
     EXPECT_EQ(none.record(1, 0), nullptr);
     EXPECT_TRUE(none.loadAll());
 }

@@ -237,6 +237,18 @@ TEST_F(ResourceManagerTest, RefusesMoreEntriesOrArchivesThanItHolds) {
     EXPECT_FALSE(test::FileExists(path("b0.dat"))); // refused before anything was built
 }
 
+TEST_F(ResourceManagerTest, ASettingTooLongToReadStopsTheOpening) {
+    // A block that cannot be named must not be skipped with the blocks after it.
+    test::WriteTree(path("Resources/Block0"), {{"zero.wav", "0"}});
+    test::WriteTree(path("Resources/Block2"), {{"two.wav", "2"}});
+    InstallSettings().set("Block0", "b0.dat");
+    InstallSettings().set("Block1", std::string(kInstallSettingCapacity, 'x') + ".dat");
+    InstallSettings().set("Block2", "b2.dat");
+    ResourceManager store;
+    EXPECT_EQ(openError(store), "the setting Block1 cannot be read: its value is longer than 254 characters");
+    EXPECT_EQ(store.entryCount(), 0);
+}
+
 TEST_F(ResourceManagerTest, BuildFaultsNameTheArchive) {
     InstallSettings().set("Block0", "b0.dat");
     ResourceManager store;

@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"RGBA, LZW tiles", fixture(4, PHOTOMETRIC_RGB, COMPRESSION_LZW, 32)},
         StoredCase{"grey mask, uncompressed strips", fixture(1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE)},
         StoredCase{"grey mask, deflate tiles",
-                   fixture(1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE, 16)}));
+                   fixture(1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE, 16)},
+        StoredCase{"grey, white is zero", fixture(1, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW)}));
 
 struct ConvertedCase {
     const char* what;
@@ -190,11 +191,17 @@ INSTANTIATE_TEST_SUITE_P(
                       {0x00, 0x12, 0xFF}},
         ConvertedCase{"16-bit RGB in tiles", tiled16Bit(), toHostBytes(rampWords(180)), 3,
                       highBytes(rampWords(180))},
+        // "White is zero" keeps its stored values at every depth, as 8-bit grey does.
         ConvertedCase{"1-bit, white is zero",
                       small(10, 1, 1, 1, PHOTOMETRIC_MINISWHITE),
                       {0b10110000, 0b01000000},
                       1,
-                      {0, 255, 0, 0, 255, 255, 255, 255, 255, 0}},
+                      {255, 0, 255, 255, 0, 0, 0, 0, 0, 255}},
+        ConvertedCase{"16-bit, white is zero",
+                      small(3, 1, 1, 16, PHOTOMETRIC_MINISWHITE),
+                      words({0x0000, 0x12FF, 0xFFFF}),
+                      1,
+                      {0x00, 0x12, 0xFF}},
         ConvertedCase{"1-bit, black is zero",
                       small(3, 2, 1, 1, PHOTOMETRIC_MINISBLACK),
                       {0b10100000, 0b01000000},
@@ -315,6 +322,40 @@ TEST_F(TiffImage, GreyPicturesOnASurfaceHaveEqualChannels) {
     EXPECT_EQ(std::vector<uint16_t>(pixels, pixels + 4),
               (std::vector<uint16_t>{0x0000, 0x5AD6, 0x318C, 0x7FFF}));
     ReleaseImageResource(image);
+}
+
+// The first sample is the grey, the first extra sample the alpha when the file says it is one; other
+// extra samples are no colour.
+TEST_F(TiffImage, GreyWithExtraSamplesIsGreyAndAlpha) {
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> extras;
+        std::vector<uint16_t> pixels; // layout 15
+    };
+    // Per pixel: grey, then the extra samples (only the first two are written for two extras).
+    const std::vector<uint8_t> stored = {0, 255, 7, 100, 253, 7, 255, 254, 7, 40, 0, 7};
+    const Case cases[] = {
+        {"grey and alpha", {EXTRASAMPLE_UNASSALPHA}, {0x0000, 0x5AD6, 0x7FFF, 0x5AD6}},
+        {"grey, premultiplied alpha and another",
+         {EXTRASAMPLE_ASSOCALPHA, EXTRASAMPLE_UNSPECIFIED},
+         {0x0000, 0x5AD6, 0x7FFF, 0x5AD6}},
+        {"grey and an extra that is no alpha", {EXTRASAMPLE_UNSPECIFIED}, {0x0000, 0x318C, 0x7FFF, 0x14A5}},
+    };
+    ScreenLayoutCode = 15;
+    for (const Case& c : cases) {
+        TiffFixture s = small(4, 1, uint16_t(1 + c.extras.size()), 8, PHOTOMETRIC_MINISBLACK);
+        s.extraSamples = c.extras;
+        std::vector<uint8_t> samples;
+        for (size_t p = 0; p < 4; ++p)
+            samples.insert(samples.end(), stored.begin() + std::ptrdiff_t(p * 3),
+                           stored.begin() + std::ptrdiff_t(p * 3 + s.samplesPerPixel));
+        EntryFile file(MakeTiff(s, samples));
+        ImageResource* image = LoadImageResource(file.entry());
+        ASSERT_NE(image, nullptr) << c.what;
+        const auto* pixels = static_cast<const uint16_t*>(image->surface->pixels);
+        EXPECT_EQ(std::vector<uint16_t>(pixels, pixels + 4), c.pixels) << c.what;
+        ReleaseImageResource(image);
+    }
 }
 
 TEST_F(TiffImage, SurfaceModeOffKeepsTheRawScanlines) {

@@ -72,7 +72,10 @@ std::vector<uint8_t> MakeTiff(const TiffFixture& fixture, const std::vector<uint
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, fixture.compression);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
                  fixture.jpegYCbCr ? uint16_t(PHOTOMETRIC_YCBCR) : fixture.photometric);
-    if (fixture.alpha) {
+    if (!fixture.extraSamples.empty()) {
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(fixture.extraSamples.size()),
+                     fixture.extraSamples.data());
+    } else if (fixture.alpha) {
         uint16_t extra = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }

@@ -64,8 +64,9 @@ struct TiffFixture {
     uint32_t rowsPerStrip = 2;
     uint32_t tileWidth = 0; // 0: strips
     uint32_t tileHeight = 0;
-    bool alpha = false;              // the last sample is an unassociated alpha
-    std::vector<uint16_t> colourMap; // palette: 3 x 2^bits entries, red then green then blue
+    bool alpha = false;                 // the last sample is an unassociated alpha
+    std::vector<uint16_t> extraSamples; // the kinds of the extra samples, when given (instead of alpha)
+    std::vector<uint16_t> colourMap;    // palette: 3 x 2^bits entries, red then green then blue
     int jpegQuality = 90;
     bool jpegYCbCr = false; // JPEG from RGB samples, stored as YCbCr
 };

@@ -164,13 +164,23 @@ TEST(QmMult, CheckAndExportStopAtTheFirstFault) {
             << run.err;
     }
 
-    std::vector<uint8_t> bytes = mult.bytes;
-    test::PutInt32(bytes, mult.recordOffsets[0][0] + 52, 50);
-    test::WriteFileBytes(dir / "short.MULT", bytes);
-    ToolRun run = runTool(dir, "check " + (dir / "short.MULT").string());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("chunk 1 record 0: the record's length is below 72 bytes"), std::string::npos)
-        << run.err;
+    struct Damage {
+        size_t at;
+        int32_t value;
+        const char* fault;
+    };
+    const Damage damages[] = {
+        {mult.recordOffsets[0][0] + 52, 50, "chunk 1 record 0: the record's length is below 72 bytes"},
+        {0, -3, "chunk count -3: the chunk count is negative or more than the file can hold"},
+    };
+    for (const Damage& d : damages) {
+        std::vector<uint8_t> bytes = mult.bytes;
+        test::PutInt32(bytes, d.at, d.value);
+        test::WriteFileBytes(dir / "damaged.MULT", bytes);
+        ToolRun run = runTool(dir, "check " + (dir / "damaged.MULT").string());
+        EXPECT_EQ(run.status, 1) << d.fault;
+        EXPECT_NE(run.err.find(d.fault), std::string::npos) << run.err;
+    }
 }
 
 TEST(QmMult, BadCommandLinesAndSidecarsAreReported) {

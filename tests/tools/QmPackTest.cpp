@@ -140,6 +140,48 @@ TEST(QmPack, VerifyWarnsAboutANameInTwoBlocks) {
               "uses the one of the lower block\n");
 }
 
+TEST(QmPack, VerifyChecksTheBlocksTheArchivesAreInstalledAs) {
+    ScratchFolder scratch;
+    test::WriteTree(scratch / "Block0", {{"zero.wav", "0"}});
+    test::WriteTree(scratch / "Block1", {{"one.wav", "1"}});
+    ASSERT_EQ(qmPack(scratch, {"build", "Block0", "b0.dat"}).status, 0);
+    ASSERT_EQ(qmPack(scratch, {"build", "Block1", "b1.dat"}).status, 0);
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"verify", "--block", "0", "b0.dat", "b1.dat"},
+         0,
+         "b0.dat: ok, 1 entries, block 0\nb1.dat: ok, 1 entries, block 1\n",
+         ""},
+        // Built as block 0 but installed as Block1: the game would refuse to start.
+        {{"verify", "b0.dat", "--block", "1"},
+         1,
+         "",
+         "qm-pack: b0.dat: entry 0 (zero.WAV) belongs to block 0, not to block 1\n"},
+        {{"verify", "--block", "0", "b1.dat", "b0.dat"},
+         1,
+         "",
+         "qm-pack: b1.dat: entry 0 (one.WAV) belongs to block 1, not to block 0\n"
+         "qm-pack: b0.dat: entry 0 (zero.WAV) belongs to block 0, not to block 1\n"},
+        {{"verify", "--block", "19", "b0.dat", "b1.dat"},
+         1,
+         "",
+         "qm-pack: b0.dat: entry 0 (zero.WAV) belongs to block 0, not to block 19\n"
+         "qm-pack: b1.dat: it would be block 20; the game opens blocks 0 to 19\n"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = qmPack(scratch, c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[1];
+        EXPECT_EQ(run.out, c.out) << c.args[1];
+        EXPECT_EQ(run.err, c.err) << c.args[1];
+    }
+}
+
 TEST(QmPack, UsageErrorsExitWithStatus2) {
     ScratchFolder scratch;
     const std::vector<std::vector<std::string>> cases = {
@@ -151,6 +193,8 @@ TEST(QmPack, UsageErrorsExitWithStatus2) {
         {"list"},
         {"extract", "x.dat"},
         {"verify"},
+        {"verify", "b0.dat", "--block"},
+        {"verify", "b0.dat", "--block", "-1"},
     };
     for (const auto& args : cases) {
         ToolRun run = qmPack(scratch, args);

@@ -82,6 +82,8 @@ std::string firstFault(MultStream& stream) {
     const int32_t chunks = stream.chunkCount();
     if (chunks < 0)
         return DescribeMultFault(MultFault::HeaderUnreadable);
+    if (MultFault fault = stream.headerFault(); fault != MultFault::None)
+        return "chunk count " + std::to_string(stream.storedChunkCount()) + ": " + DescribeMultFault(fault);
     std::vector<uint16_t> codes;
     for (int32_t k = 1; k <= chunks; ++k) {
         if (MultFault fault = stream.chunkFault(k); fault != MultFault::None)
@@ -120,6 +122,9 @@ int runInfo(const std::string& path) {
     for (uint16_t i = 0; i < ColourTable::kStoredColours; ++i)
         set += stream.colourTable()->colour(i) != 0;
     std::printf("%s: %d chunks, %d colours set\n", path.c_str(), chunks, set);
+    if (stream.headerFault() != MultFault::None)
+        std::printf("chunk count %d: %s\n", stream.storedChunkCount(),
+                    DescribeMultFault(stream.headerFault()));
     for (int32_t k = 1; k <= chunks; ++k) {
         const MultFault chunkFault = stream.chunkFault(k);
         if (chunkFault != MultFault::None && chunkFault != MultFault::RecordCountInvalid) {

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -41,9 +42,11 @@ const char* const kUsage =
     "  extract ARCHIVE [NAME...] -o DIR\n"
     "        write the named entries (default: all) into DIR; subtitles come out as a UTF-16 source\n"
     "        and a sound's lip-sync track as its .art file, so that building DIR gives the same archive\n"
-    "  verify ARCHIVE...\n"
+    "  verify ARCHIVE... [--block N]\n"
     "        check every archive as the game would open it, and its layout; with several archives,\n"
-    "        warn about names found in more than one\n"
+    "        warn about names found in more than one. With --block N the archives are checked as\n"
+    "        installed as BlockN, BlockN+1, ... in the order given: every entry must name its archive's\n"
+    "        block (default: the block the entries of each archive name, which must agree)\n"
     "  --help\n"
     "        show this text\n"
     "\n"
@@ -301,8 +304,10 @@ struct VerifiedArchive {
     std::vector<DirectoryRecord> records;
 };
 
-// Every check of one archive; faults go to `faults`, harmless oddities are warned about.
-bool verifyArchive(const std::string& path, VerifiedArchive& result, std::vector<std::string>& faults) {
+// Every check of one archive; faults go to `faults`, harmless oddities are warned about. `installedAs`
+// is the block the game will open the archive as, when known.
+bool verifyArchive(const std::string& path, std::optional<int32_t> installedAs, VerifiedArchive& result,
+                   std::vector<std::string>& faults) {
     BlockArchive archive;
     std::string error;
     if (!archive.open(path, error)) {
@@ -332,8 +337,17 @@ bool verifyArchive(const std::string& path, VerifiedArchive& result, std::vector
                          std::to_string(archive.fileSize()) + " bytes");
     }
 
+    if (installedAs)
+        result.block = *installedAs;
     for (size_t i = 0; i < records.size(); ++i) {
-        if (records[i].block < 0 || records[i].block >= ResourceManager::kMaxArchives) {
+        if (installedAs) {
+            // The game reads an entry's data through the archive of the block it names, and refuses to
+            // start when that is not the archive holding it.
+            if (records[i].block != *installedAs) {
+                faults.push_back(entryText(i) + " belongs to block " + std::to_string(records[i].block) +
+                                 ", not to block " + std::to_string(*installedAs));
+            }
+        } else if (records[i].block < 0 || records[i].block >= ResourceManager::kMaxArchives) {
             faults.push_back(entryText(i) + " names block " + std::to_string(records[i].block) +
                              ", which cannot be opened");
         } else if (result.block < 0) {
@@ -385,19 +399,42 @@ bool verifyArchive(const std::string& path, VerifiedArchive& result, std::vector
     return faults.empty();
 }
 
-int commandVerify(const std::vector<std::string>& args) {
+int commandVerify(const std::vector<std::string>& options) {
+    std::vector<std::string> args;
+    std::optional<int32_t> firstBlock;
+    for (size_t i = 0; i < options.size(); ++i) {
+        if (options[i] == "--block") {
+            int32_t n = 0;
+            if (i + 1 >= options.size() || !parseBlock(options[i + 1], n))
+                return usageError("--block needs a block number from 0 to 19");
+            firstBlock = n;
+            ++i;
+        } else if (options[i].rfind("--", 0) == 0) {
+            return usageError("verify: unknown option " + options[i]);
+        } else {
+            args.push_back(options[i]);
+        }
+    }
     if (args.empty())
         return usageError("verify needs an ARCHIVE");
-    for (const std::string& path : args) {
-        if (path.rfind("--", 0) == 0)
-            return usageError("verify: unknown option " + path);
-    }
     bool ok = true;
     std::vector<VerifiedArchive> archives;
-    for (const std::string& path : args) {
+    for (size_t a = 0; a < args.size(); ++a) {
+        const std::string& path = args[a];
+        std::optional<int32_t> installedAs;
+        if (firstBlock)
+            installedAs = *firstBlock + int32_t(a);
         VerifiedArchive archive;
         std::vector<std::string> faults;
-        if (verifyArchive(path, archive, faults)) {
+        bool verified = false;
+        if (installedAs && *installedAs >= ResourceManager::kMaxArchives) {
+            faults.push_back("it would be block " + std::to_string(*installedAs) +
+                             "; the game opens blocks 0 to " +
+                             std::to_string(ResourceManager::kMaxArchives - 1));
+        } else {
+            verified = verifyArchive(path, installedAs, archive, faults);
+        }
+        if (verified) {
             std::printf("%s: ok, %zu entries, block %d\n", path.c_str(), archive.records.size(),
                         archive.block < 0 ? 0 : archive.block);
             archives.push_back(std::move(archive));
