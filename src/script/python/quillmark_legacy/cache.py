@@ -19,7 +19,7 @@ from _frozen_importlib_external import MAGIC_NUMBER
 __all__ = ["TRANSLATOR_VERSION", "default_cache_dir", "cache_key", "read_entry", "write_entry"]
 
 # Raise this whenever the translator's output or the names of the runtime helpers change.
-TRANSLATOR_VERSION = b"quillmark-legacy 1"
+TRANSLATOR_VERSION = b"quillmark-legacy 2"
 
 _MARKER = b"QMLC"
 _KEY_SIZE = 32
