@@ -52,6 +52,15 @@ TEST_F(FinderTest, LegacyModeUsesTheLegacyLoaderAndCannotRunWithoutIt) {
               "'LegacyLoader'");
     EXPECT_EQ(scripts.repr("quillmark_finder", "GameModuleFinder('.', 'python2')"),
               "<error: unknown script mode 'python2'>");
+    // The translation cache key names the fissix release that the program's interpreter finds and
+    // a digest of the embedded translation sources.
+    scripts.exec("quillmark_finder", "import re, quillmark_legacy.cache\n"
+                                     "_identity = quillmark_legacy.cache.translator_identity()\n");
+    EXPECT_EQ(
+        scripts.repr("quillmark_finder",
+                     "re.fullmatch(rb'quillmark-legacy \\d+\\0fissix \\d+(\\.\\d+)+\\0sources [0-9a-f]{32}', "
+                     "_identity) is not None"),
+        "True");
 
     // A program without the legacy package refuses legacy mode instead of loading Python 2 scripts
     // as Python 3 source; the error ends start-up like any other failure to set up the scripts.
