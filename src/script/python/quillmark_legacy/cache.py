@@ -63,20 +63,18 @@ def _fissix_version():
 
 
 def _sources_digest():
-    """A digest of the translation modules' source text, as their loader (the program's embedded
-    sources, or files) gives it; "unknown" when a source cannot be had."""
+    """A digest of the translation modules' source bytes, as their loader (the program's embedded
+    sources, or files) holds them; "unknown" when a source cannot be had. The bytes, not the text:
+    decoding would import tokenize."""
     from importlib.util import find_spec
 
     digest = blake2b(digest_size=16)
     for name in _TRANSLATION_MODULES:
         try:
             module_spec = find_spec(_PACKAGE + "." + name)
-            source = module_spec.loader.get_source(module_spec.name)
+            source = module_spec.loader.get_data(module_spec.origin)
         except (AttributeError, ImportError, OSError):
-            source = None
-        if source is None:
             return b"unknown"
-        source = source.encode("utf-8", "surrogatepass")
         digest.update(b"%s %d\0" % (name.encode(), len(source)))
         digest.update(source)
     return digest.hexdigest().encode()
