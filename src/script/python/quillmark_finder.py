@@ -86,10 +86,9 @@ def _legacy_loader_class():
     except ModuleNotFoundError as error:
         if error.name != "quillmark_legacy":
             raise
-        raise ImportError(
-            "the Scripts setting is legacy, but the legacy script loader (quillmark_legacy) is not part of "
-            "this program; set Scripts=python3 for a game written for Python 3"
-        ) from None
+        raise ImportError("the Scripts setting is legacy, but the legacy script loader (quillmark_legacy) "
+                          "is not part of this program; set Scripts=python3 for a game written for "
+                          "Python 3") from None
     return quillmark_legacy.LegacyLoader
 
 
