@@ -68,13 +68,18 @@ def load(name, path, cache_dir):
 
 
 path, first_path, cache_dir = sys.argv[2:5]
+# The cache key's translator part (fissix's version, a digest of the translation's sources) is
+# worked out once per run; timed here on its own, it is part of the setup figure.
+identity_start = time.perf_counter()
+quillmark_legacy.cache.translator_identity()
+identity_ms = (time.perf_counter() - identity_start) * 1e3
 # The first legacy module of a run also loads the runtime helpers and linecache.
 load("level_first", first_path, cache_dir)
 setup = time.perf_counter()
 load("level_bench", path, cache_dir)
 done = time.perf_counter()
 print(json.dumps({"setup_ms": (setup - start) * 1e3, "import_ms": (done - setup) * 1e3,
-                  "translated": "quillmark_legacy.translator" in sys.modules}))
+                  "identity_ms": identity_ms, "translated": "quillmark_legacy.translator" in sys.modules}))
 """
 
 
@@ -118,6 +123,7 @@ def main():
         warm = sorted(run["import_ms"] for run in warm)
         warm_ms, warm_best = statistics.median(warm), warm[0]
         setup_ms = statistics.median(run["setup_ms"] for run in second_runs)
+        identity_ms = statistics.median(run["identity_ms"] for run in second_runs)
         print("legacy module of %d lines, %d fresh interpreters each" % (lines, arguments.runs))
         print("  cold import (translation), median: %9.1f ms" % cold_ms)
         print("  warm import (cache hit), median:   %9.2f ms = %.2f ms per 1000 lines (goal: under 5)"
@@ -125,6 +131,7 @@ def main():
         print("  warm import (cache hit), best:     %9.2f ms = %.2f ms per 1000 lines"
               % (warm_best, warm_best * 1000 / lines))
         print("  once per run (package, helpers, first small module), median: %.2f ms" % setup_ms)
+        print("    of which the cache key's translator part, median: %.2f ms" % identity_ms)
         print("  cold / warm: %.0fx" % (cold_ms / warm_ms))
     finally:
         shutil.rmtree(root)

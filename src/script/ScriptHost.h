@@ -35,7 +35,8 @@ public:
     static constexpr int kMaxScriptArgs = 5;
 
     // Start-up's host: the current folder is the game folder, the mode comes from the `Scripts`
-    // install setting ("python3", else legacy), the cache is the user's cache folder.
+    // install setting ("legacy" by default, or "python3"; any other value ends the program), the cache
+    // is the user's cache folder.
     ScriptHost();
     // Starts the interpreter with the `engine` module and the runtime's own Python code, and starts
     // the script thread, which waits for its first turn. Only one host can exist in a process.

@@ -43,19 +43,41 @@ TEST_F(FinderTest, AReloadReadsTheChangedSource) {
     EXPECT_EQ(scripts.repr(level, "version"), "2");
 }
 
-TEST_F(FinderTest, LegacyModeUsesTheLegacyLoaderWhenTheBuildHasIt) {
+TEST_F(FinderTest, LegacyModeUsesTheLegacyLoaderAndCannotRunWithoutIt) {
     scripts.writeFile("legacyprobe.py", "x = 1\n");
+    const std::string gameDir = scripts.repr("quillmark_finder", "'" + scripts.gameDir().string() + "'");
     scripts.exec("quillmark_finder",
-                 "import importlib.util\n"
-                 "_has_legacy = importlib.util.find_spec('quillmark_legacy') is not None\n"
-                 "_probe = GameModuleFinder(" +
-                     scripts.repr("quillmark_finder", "'" + scripts.gameDir().string() + "'") +
-                     ", 'legacy', '/nonexistent-cache')\n");
-    const bool hasLegacy = scripts.repr("quillmark_finder", "_has_legacy") == "True";
+                 "_probe = GameModuleFinder(" + gameDir + ", 'legacy', '/nonexistent-cache')\n");
     EXPECT_EQ(scripts.repr("quillmark_finder", "type(_probe.find_spec('legacyprobe').loader).__name__"),
-              hasLegacy ? "'LegacyLoader'" : "'SourceFileLoader'");
+              "'LegacyLoader'");
     EXPECT_EQ(scripts.repr("quillmark_finder", "GameModuleFinder('.', 'python2')"),
               "<error: unknown script mode 'python2'>");
+    // The translation cache key names the fissix release that the program's interpreter finds and
+    // a digest of the embedded translation sources.
+    scripts.exec("quillmark_finder", "import re, quillmark_legacy.cache\n"
+                                     "_identity = quillmark_legacy.cache.translator_identity()\n");
+    EXPECT_EQ(
+        scripts.repr("quillmark_finder",
+                     "re.fullmatch(rb'quillmark-legacy \\d+\\0fissix \\d+(\\.\\d+)+\\0sources [0-9a-f]{32}', "
+                     "_identity) is not None"),
+        "True");
+
+    // A program without the legacy package refuses legacy mode instead of loading Python 2 scripts
+    // as Python 3 source; the error ends start-up like any other failure to set up the scripts.
+    const std::string withoutPackage = "_saved = sys.modules['quillmark_legacy']\n"
+                                       "sys.modules['quillmark_legacy'] = None\n"
+                                       "try:\n"
+                                       "    GameModuleFinder(" +
+                                       gameDir +
+                                       ", 'legacy')\n"
+                                       "except ImportError as error:\n"
+                                       "    _refused = str(error)\n"
+                                       "finally:\n"
+                                       "    sys.modules['quillmark_legacy'] = _saved\n";
+    scripts.exec("quillmark_finder", withoutPackage);
+    EXPECT_NE(scripts.repr("quillmark_finder", "_refused")
+                  .find("the legacy script loader (quillmark_legacy) is not"),
+              std::string::npos);
 }
 
 TEST_F(FinderTest, EmbeddedModulesAndPackagesAreImportableWithTheirSources) {

@@ -49,6 +49,13 @@ class EmbeddedImporter:
     def get_source(self, fullname):
         return decode_source(self._entry(fullname)[2])
 
+    def get_data(self, path):
+        """The bytes of an embedded source, by the path that its spec gives as its origin."""
+        for _, relative, source in self._sources.values():
+            if PATH_PREFIX + relative == path:
+                return source
+        raise OSError(f"no embedded source {path!r}")
+
     def invalidate_caches(self):
         pass
 

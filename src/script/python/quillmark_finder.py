@@ -13,8 +13,8 @@ Two modes, chosen by the ``Scripts`` install setting:
     are written into the game folder);
 ``legacy``
     the module is Python 2 source, loaded by ``quillmark_legacy.LegacyLoader``, which translates it
-    and keeps the translation in the cache folder. Until that loader is part of the program, legacy
-    modules load as Python 3 source.
+    and keeps the translation in the cache folder. Without that package the finder cannot be made:
+    loading Python 2 scripts as Python 3 source would only fail later, and less clearly.
 
 Both loaders support ``importlib.reload``, which the runtime uses to reset a level's variables.
 """
@@ -23,8 +23,6 @@ import os
 import sys
 from importlib.machinery import SourceFileLoader
 from importlib.util import spec_from_file_location
-
-import _quillmark
 
 MODES = ("legacy", "python3")
 
@@ -88,8 +86,9 @@ def _legacy_loader_class():
     except ModuleNotFoundError as error:
         if error.name != "quillmark_legacy":
             raise
-        _quillmark.log("the legacy script loader is not part of this build; game modules load as Python 3 source")
-        return None
+        raise ImportError("the Scripts setting is legacy, but the legacy script loader (quillmark_legacy) "
+                          "is not part of this program; set Scripts=python3 for a game written for "
+                          "Python 3") from None
     return quillmark_legacy.LegacyLoader
 
 

@@ -227,6 +227,22 @@ print cmp(1, 2), cmp("b", "a"), cmp(3, 3)
 print map(str, [0.5, 1.0 / 3]), oct(8), oct(0), oct(-8), coerce(1, 2.5), intern("a")
 """, None),
 
+    ("script_names_over_builtins", br"""
+print str(1.0 / 3), filter(lambda c: c != "b", "abc")
+def twice(filter, str):
+    return filter(3), str(4), map(str, [5])
+print twice(lambda n: n * 2, lambda n: -n)
+class Shown:
+    str = lambda value: "class level"
+    text = str(1)
+print Shown.text
+def filter(items):
+    return "own filter of %d" % len(items)
+def str(value):
+    return "own str"
+print filter([1, 2]), str(5), map(str, [6])
+""", None),
+
     ("modules_reload_execfile", br"""
 import sets, time
 print sorted(sets.Set([2, 1])), len(sets.ImmutableSet([1, 1])), type(time.clock()).__name__

@@ -1,6 +1,6 @@
-"""Shared by the legacy loader tests: importing a script through LegacyLoader the way the game's
-finder does, either by hand (spec_from_file_location / module_from_spec) or through the import
-statement, with a finder on sys.meta_path."""
+"""Shared by the legacy loader tests: importing a script through the game's own finder in legacy
+mode (quillmark_finder.install, as the script host does at start), so that the import statement
+reaches LegacyLoader; or by hand (spec_from_file_location / module_from_spec)."""
 
 import contextlib
 import importlib.util
@@ -15,6 +15,7 @@ PYTHON_DIR = os.path.normpath(os.path.join(HERE, "..", "..", "..", "src", "scrip
 if PYTHON_DIR not in sys.path:
     sys.path.insert(0, PYTHON_DIR)
 
+import quillmark_finder  # noqa: E402
 from quillmark_legacy import LegacyLoader  # noqa: E402
 
 PACKAGE_DIR = os.path.join(PYTHON_DIR, "quillmark_legacy")
@@ -33,33 +34,17 @@ def load_legacy(name, path, cache_dir):
     return module
 
 
-class GameFolderFinder:
-    """A stand-in for the game's finder: modules of one folder, loaded by LegacyLoader."""
-
-    def __init__(self, folder, cache_dir):
-        self.folder = folder
-        self.cache_dir = cache_dir
-
-    def find_spec(self, fullname, path=None, target=None):
-        candidate = os.path.join(self.folder, fullname + ".py")
-        if path is not None or not os.path.exists(candidate):
-            return None
-        loader = LegacyLoader(fullname, candidate, self.cache_dir)
-        return importlib.util.spec_from_file_location(fullname, candidate, loader=loader)
-
-
 @contextlib.contextmanager
 def game_folder(files=None):
-    """A temporary game folder with a cache folder beside it and a finder for it installed;
-    yields (folder, cache_dir)."""
+    """A temporary game folder with a cache folder beside it and the game's finder for it installed
+    in legacy mode; yields (folder, cache_dir)."""
     root = tempfile.mkdtemp(prefix="qm-legacy-")
     folder = os.path.join(root, "game")
     cache_dir = os.path.join(root, "cache")
     os.mkdir(folder)
     for name, data in (files or {}).items():
         write_file(os.path.join(folder, name), data)
-    finder = GameFolderFinder(folder, cache_dir)
-    sys.meta_path.insert(0, finder)
+    finder = quillmark_finder.install(folder, "legacy", cache_dir)
     before = set(sys.modules)
     try:
         yield folder, cache_dir

@@ -2,10 +2,9 @@
 #
 # Run once, by hand, with a Python 2.7 interpreter (the tests never need one):
 #     python2.7 tests/script/legacy/make_expected.py
-# Each script runs as an imported module in a folder of its own, with sys.stdout replaced by a
-# StringIO, as the tests run it through the legacy loader. Outputs are stored as latin-1 text, so
+# Each script is imported by name (module case_<name>) from a folder of its own, with sys.stdout
+# replaced by a StringIO, as the tests import it through the game's finder and the legacy loader. Outputs are stored as latin-1 text, so
 # every byte of the script's output is one character of the JSON string.
-import imp
 import json
 import os
 import shutil
@@ -22,7 +21,8 @@ from cases import CASES  # noqa: E402
 
 def run(name, source):
     folder = tempfile.mkdtemp()
-    path = os.path.join(folder, name + ".py")
+    module = "case_" + name
+    path = os.path.join(folder, module + ".py")
     handle = open(path, "wb")
     handle.write(source)
     handle.close()
@@ -31,9 +31,10 @@ def run(name, source):
     os.chdir(folder)
     sys.path.insert(0, folder)  # the game folder's modules can be imported, as the game finder allows
     try:
-        imp.load_source("case_" + name, path)
+        __import__(module)
         return sys.stdout.getvalue()
     finally:
+        sys.modules.pop(module, None)
         sys.stdout = saved
         sys.path.remove(folder)
         os.chdir(cwd)

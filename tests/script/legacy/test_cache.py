@@ -1,14 +1,19 @@
 """The translation cache: a hit runs the same code as a translation without importing the
-translator; anything that changes the translation (the script's bytes, the translator version)
-misses; a damaged entry or a folder that cannot be written costs only a translation."""
+translator; anything that changes the translation (the script's bytes, the translator version, the
+fissix release, the translation's sources) misses; a damaged entry or a folder that cannot be
+written costs only a translation."""
 
+import contextlib
 import glob
 import importlib
+import importlib.util
 import json
 import marshal
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 from legacy_support import PYTHON_DIR, game_folder, write_file
@@ -19,7 +24,7 @@ from quillmark_legacy.translator import translate_source
 # imported, and the code it ran.
 IMPORT_IN_FRESH_INTERPRETER = r"""
 import importlib.util, io, json, marshal, sys
-sys.path.insert(0, sys.argv[1])
+sys.path[0:0] = sys.argv[1].split(":")
 name, path, cache_dir, version = sys.argv[2:6]
 import quillmark_legacy, quillmark_legacy.cache
 if version:
@@ -45,31 +50,53 @@ print describe(LAMPS), "\\xe9"
 """
 
 
-def import_fresh(path, cache_dir, version="", environment=None):
+def import_fresh(path, cache_dir, version="", environment=None, search_path=(PYTHON_DIR,)):
     result = subprocess.run(
-        [sys.executable, "-X", "no_debug_ranges", "-c", IMPORT_IN_FRESH_INTERPRETER, PYTHON_DIR,
+        [sys.executable, "-X", "no_debug_ranges", "-c", IMPORT_IN_FRESH_INTERPRETER, ":".join(search_path),
          "level1", path, cache_dir or "", version],
         capture_output=True, text=True, check=True, env=environment)
     return json.loads(result.stdout)
 
 
+@contextlib.contextmanager
+def changed_translators():
+    """Search paths for a fresh interpreter under which the same translator differs: a fissix that
+    declares another release, and the runtime's sources with one translation module edited."""
+    root = tempfile.mkdtemp(prefix="qm-translators-")
+    try:
+        fissix = os.path.join(root, "fissix-release", "fissix")
+        shutil.copytree(importlib.util.find_spec("fissix").submodule_search_locations[0], fissix,
+                        ignore=shutil.ignore_patterns("__pycache__"))
+        write_file(os.path.join(fissix, "__version__.py"), b'__version__ = "99.0"\n')
+        edited = os.path.join(root, "edited-sources")
+        shutil.copytree(PYTHON_DIR, edited, ignore=shutil.ignore_patterns("__pycache__"))
+        with open(os.path.join(edited, "quillmark_legacy", "astpass.py"), "ab") as handle:
+            handle.write(b"# an edit\n")
+        yield {"": (PYTHON_DIR,), "fissix": (PYTHON_DIR, os.path.dirname(fissix)), "sources": (edited,)}
+    finally:
+        shutil.rmtree(root)
+
+
 class TranslationCache(unittest.TestCase):
     def test_hits_and_misses(self):
-        with game_folder() as (folder, cache_dir):
+        with game_folder() as (folder, cache_dir), changed_translators() as search_paths:
             path = os.path.join(folder, "level1.py")
             changed = SCRIPT.replace(b"LAMPS = 3", b"LAMPS = 5")
-            # (script, translator version, translated?, entries afterwards)
+            # (script, translator version, search path, translated?, entries afterwards)
             runs = [
-                (SCRIPT, "", True, 1),
-                (SCRIPT, "", False, 1),
-                (changed, "", True, 2),
-                (SCRIPT, "", False, 2),
-                (SCRIPT, "another translator", True, 3),
+                (SCRIPT, "", "", True, 1),
+                (SCRIPT, "", "", False, 1),
+                (changed, "", "", True, 2),
+                (SCRIPT, "", "", False, 2),
+                (SCRIPT, "another translator", "", True, 3),
+                (SCRIPT, "", "fissix", True, 4),
+                (SCRIPT, "", "sources", True, 5),
+                (SCRIPT, "", "", False, 5),
             ]
-            for step, (source, version, translated, entries) in enumerate(runs):
+            for step, (source, version, search_path, translated, entries) in enumerate(runs):
                 with self.subTest(step=step):
                     write_file(path, source)
-                    run = import_fresh(path, cache_dir, version)
+                    run = import_fresh(path, cache_dir, version, search_path=search_paths[search_path])
                     self.assertEqual(run["translated"], translated)
                     self.assertEqual(run["output"], "%d/%d \xe9\n" % ((5, 2) if source is changed else (3, 1)))
                     self.assertEqual(run["globals"], ["LAMPS", "describe", "string"])

@@ -1,11 +1,13 @@
-"""The table of old scripts (cases.py): each runs through the legacy loader and must print what
-Python 2 printed (expected.json, written once by make_expected.py under Python 2.7)."""
+"""The table of old scripts (cases.py): each is imported from a game folder through the game's
+finder in legacy mode and must print what Python 2 printed (expected.json, written once by
+make_expected.py under Python 2.7)."""
 
+import importlib
 import json
 import os
 import unittest
 
-from legacy_support import HERE, captured_stdout, game_folder, load_legacy, write_file
+from legacy_support import HERE, captured_stdout, game_folder, write_file
 from cases import CASES
 
 
@@ -20,10 +22,10 @@ class TranslationTable(unittest.TestCase):
             try:
                 for name, source, _ in CASES:
                     with self.subTest(script=name):
-                        path = os.path.join(folder, name + ".py")
-                        write_file(path, source)
+                        write_file(os.path.join(folder, "case_" + name + ".py"), source)
                         with captured_stdout() as output:
-                            load_legacy("case_" + name, path, cache_dir)
+                            module = importlib.import_module("case_" + name)
+                        self.assertEqual(type(module.__loader__).__name__, "LegacyLoader")
                         self.assertEqual(output.getvalue(), expected[name])
             finally:
                 os.chdir(cwd)

@@ -261,7 +261,10 @@ class LegacyTransformer(ast.NodeTransformer):
         func = node.func
         if isinstance(func, ast.Name):
             if func.id == "str":
+                # The helper gets what the name means where it is called: the built-in str converts
+                # the old way, a script's own function (or parameter) called str is just called.
                 node.func = ast.copy_location(_helper("str"), func)
+                node.args.insert(0, func)
             elif (func.id == "list" and len(node.args) == 1 and not node.keywords
                     and isinstance(node.args[0], ast.Call) and isinstance(node.args[0].func, ast.Name)
                     and node.args[0].func.id == "map"):

@@ -397,9 +397,9 @@ HELPERS = {
     "div": div, "idiv": idiv, "idiv_attr": idiv_attr, "idiv_item": idiv_item,
     "lt": compare.lt, "le": compare.le, "gt": compare.gt, "ge": compare.ge, "chain": compare.chain,
     "sort": sort_method, "cmp_to_key": functools.cmp_to_key,
-    "str": strings.legacy_str, "mod": strings.legacy_mod,
+    "str": strings.call_str, "mod": strings.legacy_mod,
     "raise": raising.raise_value, "exc": raising.handler_type, "excval": raising.handler_value,
-    "class": legacy_class, "filter": legacy_filter,
+    "class": legacy_class,
 }
 HELPERS.update({"s_" + name: function for name, function in strings.METHODS.items()})
 

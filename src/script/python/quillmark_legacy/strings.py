@@ -149,6 +149,13 @@ def legacy_str(*args, **kwargs):
     return _native_str(value)
 
 
+def call_str(function, *args, **kwargs):
+    """A call of the name str: the old conversion when the name is the built-in."""
+    if function is _native_str:
+        return legacy_str(*args, **kwargs)
+    return function(*args, **kwargs)
+
+
 def legacy_mod(left, right):
     """The % operator: string formatting with floats, 8-bit strings and containers shown the old
     way by %s and %r."""

@@ -4,9 +4,10 @@ Steps: line ends made plain \\n; tabs in indentation expanded to the next multip
 old tokenizer counted them (Python 3 refuses tabs mixed with spaces); the source parsed with the
 fissix grammar of the old language; two rewrites that the fixers do not make (`raise E, V` in all
 its forms, and the `True = 1` assignments of scripts older than the bool type, which are dropped);
-the fissix fixers (the default set without `types`: StringType must stay str, not bytes); the
-Python 3 syntax tree rewritten by astpass; and the code compiled with every line number mapped back
-to the script's own line, without column positions, which would point into the translated text.
+the fissix fixers (the default set without `types`, as StringType must stay str, not bytes, and
+without `filter`, which the legacy built-in filter makes unnecessary); the Python 3 syntax tree
+rewritten by astpass; and the code compiled with every line number mapped back to the script's own
+line, without column positions, which would point into the translated text.
 
 This module imports fissix, which is slow to load: only a cache miss imports it.
 """
@@ -25,7 +26,11 @@ from .astpass import LegacyTransformer
 
 __all__ = ["translate_source", "normalize_newlines"]
 
-_EXCLUDED_FIXERS = frozenset(("fissix.fixes.fix_types",))
+# types would make StringType bytes. filter rewrites every call of that name, also of a script's own
+# function or parameter called filter, and turns filter(lambda c: ..., s) into a list where the old
+# built-in gave a string for a string and a tuple for a tuple; the legacy built-in filter does what
+# the old one did, so the calls are left as the script wrote them.
+_EXCLUDED_FIXERS = frozenset(("fissix.fixes.fix_types", "fissix.fixes.fix_filter"))
 _tool = None
 _syms = pygram.python_symbols
 
@@ -140,16 +145,6 @@ def _drop_bool_assignment(node):
         node.replace(_leaf(token.NAME, "pass", node.get_lineno(), prefix=node.prefix))
 
 
-def _keep_filter(leaf):
-    """filter(...) calls go to the legacy built-in, which returns a string for a string and a tuple
-    for a tuple; the fixer would turn filter(lambda x: ..., s) into a list comprehension."""
-    following = leaf.next_sibling
-    if (leaf.value == "filter" and following is not None and following.type == _syms.trailer
-            and following.children[0].type == token.LPAR
-            and (leaf.prev_sibling is None or leaf.prev_sibling.type != token.DOT)):
-        leaf.value = "__qm_filter__"
-
-
 def _prepare_tree(tree):
     for node in list(tree.pre_order()):
         if node.parent is None and node is not tree:
@@ -158,8 +153,6 @@ def _prepare_tree(tree):
             _rewrite_raise(node)
         elif node.type == _syms.expr_stmt:
             _drop_bool_assignment(node)
-        elif node.type == token.NAME:
-            _keep_filter(node)
 
 
 def _render(tree):
