@@ -514,8 +514,8 @@ const char* Game::FootstepSound(int32_t index) const {
 }
 
 void Game::SetOption(int32_t index, int32_t value) {
-    m_options.set(index, value);
-    m_options.save();
+    if (m_options.set(index, value))
+        m_options.save();
 }
 
 } // namespace qm

@@ -118,7 +118,8 @@ public:
     // --- Game state and options ---
     int32_t GetState() const { return m_gameStarted; }
     int32_t GetOption(int32_t index) const { return m_options.get(index); }
-    // Stores the value and writes the whole options file.
+    // Stores the value and writes the whole options file; an index that addresses no slot (a negative
+    // one) changes nothing and leaves the file alone.
     void SetOption(int32_t index, int32_t value);
     void LoadOptions() { m_options.load(); }
     void SaveOptions() const { m_options.save(); }
