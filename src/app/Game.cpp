@@ -296,18 +296,24 @@ void Game::OpenMenu() {
     m_currentLevel = m_menuLevel;
     if (m_heroes)
         m_heroes->hideAll();
+    // The hover state points into the game level's objects: the menu's objects take their places,
+    // so it starts afresh, as on entering a level.
+    if (g_display)
+        g_display->resetHover();
     m_currentLevel->Show();
     m_currentLevel->Start();
 }
 
 void Game::ReturnFromMenu(bool levelFollows) {
     // Without an opened menu there is no level to go back to; a level that the request names is
-    // still entered.
+    // still entered. The way back is used once: a later return without a new opening of the menu
+    // finds none.
     if (!m_interruptedLevel)
         return;
     if (m_menuLevel)
-        m_menuLevel->Leave();
+        m_menuLevel->Leave(); // the display forgets the menu's hovered object too
     m_currentLevel = m_interruptedLevel;
+    m_interruptedLevel = nullptr;
     m_currentLevel->Pause(false);
     if (!levelFollows && g_display) {
         g_display->SetBackground(m_menuBackground);
