@@ -90,6 +90,10 @@ Game::Game() {
     }
 }
 
+Game::~Game() {
+    destroyLevels();
+}
+
 void Game::Initialise() {
     LoadOptions();
     EnterLevel(kInitLevel);
@@ -349,6 +353,14 @@ void Game::StartNewGame() {
         scripts()->CallScript(nullptr);
     LoadOptions();
     EnterLevel(kInitLevel);
+}
+
+void Game::ResumeLoadedLevel() {
+    m_currentLevel = FindLevel(m_currentLevelName);
+    if (!m_currentLevel)
+        return;
+    m_currentLevel->Show();
+    m_currentLevel->ReadyAfterLoad();
 }
 
 void Game::destroyLevels() {

@@ -44,6 +44,8 @@ public:
 
     // Attaches itself to the script host, and makes the display the stage of every animation.
     Game();
+    // The program keeps its game to the end; a game that is destroyed destroys its levels.
+    ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
@@ -77,6 +79,11 @@ public:
     // `levelFollows`: the request names the level to go to, so the menu's picture is not restored.
     void ReturnFromMenu(bool levelFollows);
     void StartNewGame();
+    // The end of loading a saved game, once its levels and the name of the current one are read: the
+    // level of that name becomes current, the display takes its objects and the level is made ready
+    // (Level::ReadyAfterLoad, which ends with its "OnLoad"). Nothing is current when no level has
+    // that name.
+    void ResumeLoadedLevel();
     // Ends a script call that still waits (for a walk): cancel, then a bare hand-over.
     void DrainScript();
 
