@@ -495,6 +495,12 @@ void Game::ChangeInputBlock(bool on) {
         g_display->Hide(kCursorObject);
 }
 
+bool Game::StartVideo(const char* movie, const char* sound) {
+    const bool playing = g_video && g_display && g_video->start(movie, sound, g_display->screen());
+    m_videoPlaying = playing ? 1 : 0;
+    return playing;
+}
+
 void Game::SetTalkChoiceMode(bool on) {
     m_talkChoiceMode = on ? 1 : 0;
     if (!g_display)

@@ -94,6 +94,11 @@ public:
     void ChangeInputBlock(bool on) override;
     int32_t inputBlockCount() const { return m_inputBlockCount; }
 
+    // StartAvi: the movie player starts the movie with its sound on the display's screen; the game
+    // plays it from the next frame on while this returns true. Without a movie player or a display
+    // nothing plays and the result is false.
+    bool StartVideo(const char* movie, const char* sound);
+
     // Talks: while the player must pick a line, the pointer is shown.
     void SetTalkChoiceMode(bool on);
     bool talkChoiceMode() const { return m_talkChoiceMode != 0; }

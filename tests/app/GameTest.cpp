@@ -4,6 +4,7 @@
 #include "app/Runtime.h"
 #include "media/Display.h"
 #include "media/SceneFixtures.h"
+#include "media/VideoPlayer.h"
 #include "script/ScriptTestHost.h"
 #include "world/AnimationStage.h"
 #include "world/HeroRoster.h"
@@ -38,6 +39,26 @@ struct RecordingRoster final : HeroRoster {
     static std::string number(float value) { return std::to_string(int(value)); }
 };
 
+// A movie player whose movie goes on for `frames` frames after its first, then ends.
+struct ScriptedPlayer final : VideoPlayer {
+    int frames = 0;
+    int shown = 0;
+    std::vector<std::string> calls;
+
+    bool start(const char* movie, const char* sound, Screen&) override {
+        calls.push_back(std::string("start ") + movie + " " + sound);
+        return true;
+    }
+    bool showNextFrame() override {
+        calls.emplace_back("frame");
+        return ++shown <= frames;
+    }
+    void stop() override { calls.emplace_back("stop"); }
+    bool isOpen() const override { return true; }
+    void clearScreen() override { calls.emplace_back("clear"); }
+    void freeOverlay() override { calls.emplace_back("free"); }
+};
+
 // A game on the test host's scripts and a headless display, with a recording roster as its heroes.
 // Its levels are modules of the test, each logging its "Start" and "OnLoad" calls.
 class GameTest : public testing::Test {
@@ -47,6 +68,7 @@ protected:
         game.attachHeroes(&roster);
     }
     ~GameTest() override {
+        g_video = nullptr;
         g_game = nullptr;
         scripts.host().attachGame(&scripts.game());
         AnimationStage::Set(nullptr);
@@ -103,6 +125,44 @@ TEST_F(GameTest, ALoadedLevelIsMadeReadyInOrderAndEndsWithItsOnLoad) {
     EXPECT_EQ(scene.display().fixedScroll(), 40);
     EXPECT_EQ(calls(saved), "['Start', 'OnLoad']");
     EXPECT_EQ(calls(other), "[]");
+}
+
+TEST_F(GameTest, AMovieTakesTheFramesUntilItEndsAndAClickStopsIt) {
+    const std::string first = addLevel("beforeMovie");
+    const std::string second = addLevel("afterMovie");
+    enter(first);
+
+    EXPECT_FALSE(game.StartVideo("intro.avi", "intro.wav")) << "without a movie player nothing plays";
+    EXPECT_FALSE(game.isVideoPlaying());
+
+    ScriptedPlayer player;
+    player.frames = 1;
+    g_video = &player;
+    ASSERT_TRUE(game.StartVideo("intro.avi", "intro.wav"));
+    EXPECT_TRUE(game.isVideoPlaying());
+    game.RequestLevel(second.c_str(), "");
+    roster.updates = 0;
+
+    game.ChangeInputBlock(true);
+    game.ButtonDown(10, 10, 1);
+    game.ChangeInputBlock(false);
+    EXPECT_EQ(player.calls.back(), "stop") << "a blocked click stops the movie";
+
+    game.Update(); // the movie goes on: nothing else moves, the request waits
+    EXPECT_EQ(roster.updates, 0);
+    EXPECT_STREQ(game.currentLevel()->name(), first.c_str());
+    EXPECT_TRUE(game.isVideoPlaying());
+
+    game.Update(); // the movie ends: no hero step yet, the request is carried out, the overlay goes
+    EXPECT_FALSE(game.isVideoPlaying());
+    EXPECT_EQ(roster.updates, 0);
+    EXPECT_STREQ(game.currentLevel()->name(), second.c_str());
+    EXPECT_EQ(calls(second), "['Start']");
+
+    game.Update();
+    EXPECT_EQ(roster.updates, 1);
+    EXPECT_EQ(player.calls,
+              (std::vector<std::string>{"start intro.avi intro.wav", "stop", "frame", "frame", "free"}));
 }
 
 } // namespace
