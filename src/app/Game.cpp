@@ -90,6 +90,10 @@ Game::Game() {
     }
 }
 
+Game::~Game() {
+    destroyLevels();
+}
+
 void Game::Initialise() {
     LoadOptions();
     EnterLevel(kInitLevel);
@@ -296,18 +300,24 @@ void Game::OpenMenu() {
     m_currentLevel = m_menuLevel;
     if (m_heroes)
         m_heroes->hideAll();
+    // The hover state points into the game level's objects: the menu's objects take their places,
+    // so it starts afresh, as on entering a level.
+    if (g_display)
+        g_display->resetHover();
     m_currentLevel->Show();
     m_currentLevel->Start();
 }
 
 void Game::ReturnFromMenu(bool levelFollows) {
     // Without an opened menu there is no level to go back to; a level that the request names is
-    // still entered.
+    // still entered. The way back is used once: a later return without a new opening of the menu
+    // finds none.
     if (!m_interruptedLevel)
         return;
     if (m_menuLevel)
-        m_menuLevel->Leave();
+        m_menuLevel->Leave(); // the display forgets the menu's hovered object too
     m_currentLevel = m_interruptedLevel;
+    m_interruptedLevel = nullptr;
     m_currentLevel->Pause(false);
     if (!levelFollows && g_display) {
         g_display->SetBackground(m_menuBackground);
@@ -343,6 +353,14 @@ void Game::StartNewGame() {
         scripts()->CallScript(nullptr);
     LoadOptions();
     EnterLevel(kInitLevel);
+}
+
+void Game::ResumeLoadedLevel() {
+    m_currentLevel = FindLevel(m_currentLevelName);
+    if (!m_currentLevel)
+        return;
+    m_currentLevel->Show();
+    m_currentLevel->ReadyAfterLoad();
 }
 
 void Game::destroyLevels() {
@@ -477,6 +495,12 @@ void Game::ChangeInputBlock(bool on) {
         g_display->Hide(kCursorObject);
 }
 
+bool Game::StartVideo(const char* movie, const char* sound) {
+    const bool playing = g_video && g_display && g_video->start(movie, sound, g_display->screen());
+    m_videoPlaying = playing ? 1 : 0;
+    return playing;
+}
+
 void Game::SetTalkChoiceMode(bool on) {
     m_talkChoiceMode = on ? 1 : 0;
     if (!g_display)
@@ -514,8 +538,8 @@ const char* Game::FootstepSound(int32_t index) const {
 }
 
 void Game::SetOption(int32_t index, int32_t value) {
-    m_options.set(index, value);
-    m_options.save();
+    if (m_options.set(index, value))
+        m_options.save();
 }
 
 } // namespace qm

@@ -44,6 +44,8 @@ public:
 
     // Attaches itself to the script host, and makes the display the stage of every animation.
     Game();
+    // The program keeps its game to the end; a game that is destroyed destroys its levels.
+    ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
@@ -77,6 +79,11 @@ public:
     // `levelFollows`: the request names the level to go to, so the menu's picture is not restored.
     void ReturnFromMenu(bool levelFollows);
     void StartNewGame();
+    // The end of loading a saved game, once its levels and the name of the current one are read: the
+    // level of that name becomes current, the display takes its objects and the level is made ready
+    // (Level::ReadyAfterLoad, which ends with its "OnLoad"). Nothing is current when no level has
+    // that name.
+    void ResumeLoadedLevel();
     // Ends a script call that still waits (for a walk): cancel, then a bare hand-over.
     void DrainScript();
 
@@ -86,6 +93,11 @@ public:
     // Block: +1 or -1; at 0 the pointer is shown, at 1 hidden. The count has no lower bound.
     void ChangeInputBlock(bool on) override;
     int32_t inputBlockCount() const { return m_inputBlockCount; }
+
+    // StartAvi: the movie player starts the movie with its sound on the display's screen; the game
+    // plays it from the next frame on while this returns true. Without a movie player or a display
+    // nothing plays and the result is false.
+    bool StartVideo(const char* movie, const char* sound);
 
     // Talks: while the player must pick a line, the pointer is shown.
     void SetTalkChoiceMode(bool on);
@@ -118,7 +130,8 @@ public:
     // --- Game state and options ---
     int32_t GetState() const { return m_gameStarted; }
     int32_t GetOption(int32_t index) const { return m_options.get(index); }
-    // Stores the value and writes the whole options file.
+    // Stores the value and writes the whole options file; an index that addresses no slot (a negative
+    // one) changes nothing and leaves the file alone.
     void SetOption(int32_t index, int32_t value);
     void LoadOptions() { m_options.load(); }
     void SaveOptions() const { m_options.save(); }

@@ -64,6 +64,21 @@ void Level::Start() {
         SetMask(mask);
 }
 
+void Level::ReadyAfterLoad() {
+    if (g_display) {
+        g_display->SetBackground(m_background);
+        g_display->setFixedScroll(m_fixedScroll);
+    }
+    if (HeroRoster* roster = heroes())
+        roster->perspectiveChanged(m_perspective[0], m_perspective[1], m_perspective[2]);
+    char mask[kNameBytes];
+    std::memcpy(mask, m_mask, sizeof mask);
+    SetMask(mask);
+    MakeCurrentModule();
+    if (g_scripts)
+        g_scripts->CallScript("OnLoad");
+}
+
 void Level::Leave() {
     for (int32_t i = 0; i < m_animationCount; ++i)
         m_animations[size_t(i)]->leaveLevel();

@@ -48,6 +48,11 @@ public:
     // Every entry: the level's module becomes current and "Start" runs; the background and the mask
     // that "Start" left unchanged are then shown and loaded again.
     void Start();
+    // A saved game was loaded and this level becomes current: the display shows the level's
+    // background and takes its fixed scroll, the walk mask takes the perspective values, the mask is
+    // set again (the heroes stand again), the level's module becomes current and "OnLoad" runs in
+    // place of "Start".
+    void ReadyAfterLoad();
     // Another level is entered: every animation stops and frees its frames; the display forgets what
     // was under the pointer.
     void Leave();

@@ -25,13 +25,14 @@ int32_t Options::get(int32_t index) const {
     return m_subtitles ? 1 : 0;
 }
 
-void Options::set(int32_t index, int32_t value) {
+bool Options::set(int32_t index, int32_t value) {
     if (index < 0)
-        return;
+        return false;
     if (index < kSlotCount)
         m_slots[size_t(index)] = value;
     else
         m_subtitles = value == 1 ? 1 : 0;
+    return true;
 }
 
 void Options::setDefaults() {
@@ -50,7 +51,7 @@ bool Options::load(const std::string& path) {
     for (int32_t slot = 0; slot < kSlotCount && size_t(slot) * 4 + 4 <= got; ++slot)
         m_slots[size_t(slot)] = getInt32(bytes + slot * 4);
     if (got == size_t(kFileSize))
-        m_subtitles = bytes[20] != 0 ? 1 : 0;
+        m_subtitles = bytes[20];
     return true;
 }
 

@@ -24,15 +24,17 @@ public:
     // Slot `index`: the value for 0 to 4, the flag as 0 or 1 for 5 and more, 0 for a negative index.
     int32_t get(int32_t index) const;
     // Stores `value` unchanged in slots 0 to 4; for 5 and more the flag is set exactly when the value
-    // is 1. A negative index changes nothing. Does not write the file (see save()).
-    void set(int32_t index, int32_t value);
+    // is 1. A negative index addresses no slot: nothing changes and the result is false. Does not
+    // write the file (see save()).
+    bool set(int32_t index, int32_t value);
 
     // 128, 128, 128, 50, 100 and subtitles on.
     void setDefaults();
 
     // Reads the file. A missing file gives the defaults and is created with them; a file shorter than
-    // 21 bytes gives the defaults for the slots it does not cover. Returns false when the file could
-    // neither be read nor created (the values in memory are then the defaults).
+    // 21 bytes gives the defaults for the slots it does not cover. The flag byte is kept as the file
+    // holds it (any non-zero byte reads as on), so that saving another slot writes it back unchanged. Returns
+    // false when the file could neither be read nor created (the values in memory are then the defaults).
     bool load(const std::string& path = kFileName);
     // Writes all six slots at once: a temporary file beside it, then a rename, so that a failure never
     // leaves a cut file behind. Returns false (and changes nothing on disk) when that fails.
@@ -42,7 +44,7 @@ public:
 
 private:
     std::array<int32_t, kSlotCount> m_slots{};
-    uint8_t m_subtitles = 1;
+    uint8_t m_subtitles = 1; // as stored; only set() makes it exactly 0 or 1
 };
 
 } // namespace qm

@@ -39,7 +39,7 @@ TEST(Options, SlotsAndTheSubtitlesFlag) {
     options.set(7, 2);
     EXPECT_FALSE(options.subtitlesOn()) << "only the value 1 switches subtitles on";
     EXPECT_EQ(options.get(99), 0);
-    options.set(-1, 5);
+    EXPECT_FALSE(options.set(-1, 5)) << "a negative index addresses no slot";
     EXPECT_EQ(options.get(-1), 0) << "a negative index reads 0 and changes nothing";
     EXPECT_EQ(options.get(0), 300);
 }
@@ -53,6 +53,10 @@ TEST(Options, FilesAreReadAsStoredAndShortFilesKeepDefaultsBeyondTheirEnd) {
     ASSERT_TRUE(options.load(path));
     EXPECT_EQ(options.get(4), 200);
     EXPECT_EQ(options.get(5), 1) << "any non-zero flag byte reads as on";
+    ASSERT_TRUE(options.set(0, 300));
+    ASSERT_TRUE(options.save(path));
+    EXPECT_EQ(test::ReadFileBytes(path), expectedFile({300, 20, 30, 40, 200}, 7))
+        << "saving another slot writes the flag byte back as it was read";
 
     std::vector<uint8_t> shortFile = expectedFile({1, 2}, 0);
     shortFile.resize(10); // two slots and half of the third

@@ -15,6 +15,7 @@ case.json holds:
   screenshots {"N": "expected.png"}: the picture of frame N, compared pixel for pixel
   unreached   frame numbers whose screenshot must not be written (the run ended before them)
   remove      files to delete from the copied game folder before the run (list)
+  seed_hex    {"name": "hex bytes"}: files written into the copied game folder before the run
   files       {"name": "expected file"}: files the run must leave in the game folder, byte for byte
   files_hex   {"name": "hex bytes"}: the same, with the expected bytes written in the case as hex
               (blanks between them are ignored)
@@ -122,6 +123,9 @@ def main():
             shutil.rmtree(path)
         elif os.path.exists(path):
             os.remove(path)
+    for name, hex_bytes in case.get("seed_hex", {}).items():
+        with open(os.path.join(game, name), "wb") as f:
+            f.write(bytes.fromhex("".join(hex_bytes.split())))
 
     trace = os.path.join(opts.work, "trace.jsonl")
     command = [opts.program, "--headless", "--fixed-step", str(case.get("step", 20)),

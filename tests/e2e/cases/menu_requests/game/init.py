@@ -14,3 +14,5 @@ def Start():
 def Click_Keypress(char, key):
     if key == 27:
         engine.CallMenu()
+    elif key == 114:
+        engine.RetGame()
