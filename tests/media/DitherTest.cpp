@@ -1,5 +1,7 @@
 #include "media/Dither.h"
 
+#include "support/CaseNames.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <random>
@@ -127,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                 15,
                 3,
                 greyPixels({252, 255, 255, 255}),
-                {0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF}}));
+                {0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF}}),
+    test::NameFromWhat{});
 
 TEST(Dither, NoChannelPassesItsMaximumWhateverTheErrorAround) {
     // Values whose low bits are (nearly) all set drive the carried error up; channels differ so that

@@ -1,5 +1,6 @@
 #include "media/MultStream.h"
 
+#include "support/CaseNames.h"
 #include "support/MediaFixtures.h"
 
 #include <cstdint>
@@ -206,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"a header cut short", [](auto& b, auto&) { b.resize(16000); }, 1, 0,
                    MultFault::HeaderUnreadable, 0, 0},
         DamageCase{"a file cut inside a chunk", [](auto& b, auto& m) { b.resize(m.chunkOffsets[2] + 10); }, 3,
-                   0, MultFault::ChunkPastEntry, 1, 0}));
+                   0, MultFault::ChunkPastEntry, 1, 0}),
+    test::NameFromWhat{});
 
 TEST(MultStream, AliasChainsOfEightStepsAreFollowedAndNineAreNot) {
     // Chunk 1 holds a picture and aliases 1..9, alias i pointing at record i - 1.

@@ -2,6 +2,7 @@
 #include "media/Dither.h"
 #include "media/ImageResource.h"
 #include "media/TiffDecoder.h"
+#include "support/CaseNames.h"
 #include "support/MediaFixtures.h"
 
 #include <cstdint>
@@ -94,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"grey mask, uncompressed strips", fixture(1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE)},
         StoredCase{"grey mask, deflate tiles",
                    fixture(1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE, 16)},
-        StoredCase{"grey, white is zero", fixture(1, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW)}));
+        StoredCase{"grey, white is zero", fixture(1, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW)}),
+    test::NameFromWhat{});
 
 struct ConvertedCase {
     const char* what;
@@ -216,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
                       separatePlanes(),
                       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
                       3,
-                      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}));
+                      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}),
+    test::NameFromWhat{});
 
 TEST_F(TiffImage, OldEightBitColourMapsAreTakenAsTheyAre) {
     TiffFixture s = small(2, 1, 1, 8, PHOTOMETRIC_PALETTE);
