@@ -83,6 +83,7 @@ void ResourceManager::clear() {
             (entry.release ? entry.release : &FreeHeapBytes)(entry.cached);
     }
     m_entries.clear();
+    m_index.clear();
     for (int& fd : m_archives) {
         if (fd >= 0)
             ::close(fd);
@@ -185,6 +186,7 @@ bool ResourceManager::openSources(const std::vector<ArchiveSource>& sources, std
         m_archives[block] = archive.takeFd();
     }
     sortEntries(runEnds);
+    buildIndex();
     LogVerbose("opened %zu archives with %zu resources", sources.size(), m_entries.size());
     return true;
 }
@@ -240,13 +242,51 @@ void ResourceManager::sortEntries(const std::vector<size_t>& runEnds) {
     }
 }
 
+namespace {
+
+// FNV-1a over the name with ASCII letters folded, so that names equal without regard to case hash alike.
+uint32_t hashNoCase(std::string_view name) {
+    uint32_t hash = 2166136261u;
+    for (char c : name)
+        hash = (hash ^ uint32_t(FoldCase(static_cast<unsigned char>(c)))) * 16777619u;
+    return hash;
+}
+
+} // namespace
+
+void ResourceManager::buildIndex() {
+    size_t slots = 16;
+    while (slots < m_entries.size() * 2)
+        slots *= 2;
+    m_index.assign(slots, -1);
+    const size_t mask = slots - 1;
+    // Rows go in in table order, so of equal names the first row (the lower block) keeps the slot, as
+    // the sorted order has it.
+    for (size_t row = 0; row < m_entries.size(); ++row) {
+        const std::string_view name = m_entries[row].record.nameView();
+        for (size_t slot = hashNoCase(name) & mask;; slot = (slot + 1) & mask) {
+            const int32_t taken = m_index[slot];
+            if (taken < 0) {
+                m_index[slot] = int32_t(row);
+                break;
+            }
+            if (CompareNoCase(m_entries[size_t(taken)].record.nameView(), name) == 0)
+                break;
+        }
+    }
+}
+
 int32_t ResourceManager::find(std::string_view name) const {
-    auto it = std::lower_bound(
-        m_entries.begin(), m_entries.end(), name,
-        [](const ResourceEntry& e, std::string_view n) { return LessNoCase(e.record.nameView(), n); });
-    if (it == m_entries.end() || CompareNoCase(it->record.nameView(), name) != 0)
+    if (m_index.empty())
         return -1;
-    return int32_t(it - m_entries.begin());
+    const size_t mask = m_index.size() - 1;
+    for (size_t slot = hashNoCase(name) & mask;; slot = (slot + 1) & mask) {
+        const int32_t row = m_index[slot];
+        if (row < 0)
+            return -1;
+        if (CompareNoCase(m_entries[size_t(row)].record.nameView(), name) == 0)
+            return row;
+    }
 }
 
 int32_t ResourceManager::findKnownKind(std::string_view name, ResourceKind& kind) const {

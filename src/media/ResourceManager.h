@@ -116,11 +116,16 @@ private:
 
     bool openSources(const std::vector<ArchiveSource>& sources, std::string& error);
     void sortEntries(const std::vector<size_t>& runEnds);
+    void buildIndex();
     int32_t findKnownKind(std::string_view name, ResourceKind& kind) const;
     void clear();
 
     std::array<int, kMaxArchives> m_archives; // descriptor of block N's archive, or -1
     std::vector<ResourceEntry> m_entries;     // sorted by name; at most kMaxEntries
+    // Rows by the hash of their case-folded name, open addressing, -1 for an empty slot; a power of two
+    // at least twice the rows. Names are looked up at every frame, and the table also holds the
+    // game's thousands of entries: a hash and one comparison instead of a binary search of them.
+    std::vector<int32_t> m_index;
 };
 
 } // namespace qm

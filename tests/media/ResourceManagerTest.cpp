@@ -5,6 +5,7 @@
 #include "media/ArchiveFixtures.h"
 #include "media/ImageResource.h"
 #include "media/MultStream.h"
+#include "media/ResourceName.h"
 #include "media/SubtitleTable.h"
 #include "platform/Settings.h"
 #include "support/MediaFixtures.h"
@@ -228,6 +229,18 @@ TEST_F(ResourceManagerTest, RefusesMoreEntriesOrArchivesThanItHolds) {
     test::WriteFile(path("big1.dat"), emptyEntries(15000, 1));
     EXPECT_TRUE(store.openArchives({path("big0.dat"), path("big1.dat")}, error)) << error;
     EXPECT_EQ(store.entryCount(), 30000);
+    // A full table finds every name, spelled in any case, at its own row; the two blocks share the
+    // names, and the lower block's row is the one found.
+    int32_t lost = 0;
+    for (int i = 0; i < 15000; ++i) {
+        const int32_t row = store.find("E" + std::to_string(i) + ".Wav");
+        if (row < 0 ||
+            CompareNoCase(store.entry(row).record.nameView(), "e" + std::to_string(i) + ".wav") != 0 ||
+            store.entry(row).record.block != 0)
+            ++lost;
+    }
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(store.find("e15000.wav"), -1);
 
     for (int i = 0; i <= 20; ++i)
         InstallSettings().set("Block" + std::to_string(i), "b" + std::to_string(i) + ".dat");
