@@ -243,6 +243,43 @@ def str(value):
 print filter([1, 2]), str(5), map(str, [6])
 """, None),
 
+    ("script_names_over_old_builtins", br"""
+print map(None, [1, 2], "a"), zip((1, 2), "ab"), apply(divmod, (7, 2)), range(2), range(3)[1:]
+print sorted([1, 3, 2], lambda a, b: b - a), unicode(1.0 / 3), unichr(97), issubclass(KeyError, StandardError)
+def twice(map, zip, apply, range):
+    return map(1), zip(2), apply(3), range(4)
+print twice(lambda n: n + 1, lambda n: [n], lambda n: -n, lambda n: "r%d" % n)
+def level():
+    return map(), zip([1], [2]), apply(max, [(1, 2)])
+def map(*args):
+    return "own map of %d" % len(args)
+zip = lambda a, b: "own zip"
+def apply(function, args):
+    return "own apply"
+print level(), map(lambda x: x, [1]), map(None, [1])
+class Room:
+    def has_key(self, key):
+        return key == "door"
+    def sort(self, first, second):
+        return first + second
+print Room().has_key("door"), Room().has_key("oil"), Room().sort("a", "b"), {1: 2}.has_key(1)
+def reduce(items):
+    return "own reduce"
+def sorted(items, how):
+    return "own sorted " + how
+def input(event):
+    return "event " + event
+def long(value):
+    return "own long"
+def unicode(text, encoding):
+    return "own unicode"
+def xrange(count):
+    return "own xrange"
+def intern(name):
+    return "own intern"
+print reduce([1]), sorted([2, 1], "up"), input("click"), long(5), unicode("a", "b"), xrange(3), intern("x")
+""", None),
+
     ("modules_reload_execfile", br"""
 import sets, time
 print sorted(sets.Set([2, 1])), len(sets.ImmutableSet([1, 1])), type(time.clock()).__name__

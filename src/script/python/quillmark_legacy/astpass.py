@@ -2,10 +2,10 @@
 
 The fixers have made the source Python 3 syntax; what syntax alone cannot decide is left to the
 runtime. Division, ordering comparisons, % on strings, str(), the str methods that depend on
-character classes, list.sort, raise and except become calls to helpers that look at the values
-(see runtime.py); imports of the old `string`, `types`, `re`, `sets`, `traceback`, `time` and
-`math` modules get the old modules (lib/); classes that define __cmp__, __div__ or __getslice__ get a decorator
-that adds the Python 3 methods.
+character classes, list.sort, dict.has_key, raise and except become calls to helpers that look at
+the values (see runtime.py); imports of the old `string`, `types`, `re`, `sets`, `traceback`,
+`time` and `math` modules get the old modules (lib/); classes that define __cmp__, __div__ or
+__getslice__ get a decorator that adds the Python 3 methods.
 """
 
 import ast
@@ -26,8 +26,8 @@ _OPERATOR_TEXT = {
 _CLASS_SPECIALS = frozenset(("__cmp__", "__div__", "__rdiv__", "__idiv__", "__getslice__",
                              "__setslice__", "__delslice__"))
 _DICT_VIEWS = frozenset(("keys", "values", "items"))
-# Imports that the fixers add for names the old interpreter had built in.
-_ADDED_IMPORTS = {("functools", "reduce"), ("functools", "cmp_to_key"), ("importlib", "reload")}
+# Calls of these names get the name's value as their first argument (see visit_Call).
+_CONVERSIONS = frozenset(("str", "unicode"))
 
 
 def _helper(name):
@@ -68,10 +68,8 @@ def _load(node):
 class LegacyTransformer(ast.NodeTransformer):
     """Rewrites one module (or exec/eval string) in place."""
 
-    def __init__(self, true_division=False, added_lines=frozenset()):
+    def __init__(self, true_division=False):
         self.true_division = true_division
-        self.added_lines = added_lines
-        self.renamed = {}
         self.scopes = ["module"]
         self.iterable_depth = 0
         self.temporaries = 0
@@ -173,11 +171,6 @@ class LegacyTransformer(ast.NodeTransformer):
 
     # --- Expressions ----------------------------------------------------------------------------
 
-    def visit_Name(self, node):
-        if isinstance(node.ctx, ast.Load) and node.id in self.renamed:
-            return ast.copy_location(ast.Name(id=self.renamed[node.id], ctx=ast.Load()), node)
-        return node
-
     def visit_BinOp(self, node):
         self.generic_visit(node)
         if isinstance(node.op, ast.Div) and not self.true_division:
@@ -260,21 +253,17 @@ class LegacyTransformer(ast.NodeTransformer):
         self.generic_visit(node)
         func = node.func
         if isinstance(func, ast.Name):
-            if func.id == "str":
-                # The helper gets what the name means where it is called: the built-in str converts
-                # the old way, a script's own function (or parameter) called str is just called.
+            if func.id in _CONVERSIONS:
+                # The helper gets what the name means where it is called: the built-in str (unicode
+                # is the same type) converts the old way, a script's own function (or parameter)
+                # called str is just called.
                 node.func = ast.copy_location(_helper("str"), func)
                 node.args.insert(0, func)
-            elif (func.id == "list" and len(node.args) == 1 and not node.keywords
-                    and isinstance(node.args[0], ast.Call) and isinstance(node.args[0].func, ast.Name)
-                    and node.args[0].func.id == "map"):
-                # The fixers wrap map() in list(); the built-in map() gives a list already.
-                return node.args[0]
             return node
         if isinstance(func, ast.Attribute):
             name = func.attr
-            if name == "sort":
-                helper = "sort"
+            if name in ("sort", "has_key"):
+                helper = name
             elif name in _STRING_METHODS and (name != "translate" or len(node.args) == 2):
                 helper = "s_" + name
             else:
@@ -322,13 +311,4 @@ class LegacyTransformer(ast.NodeTransformer):
     def visit_ImportFrom(self, node):
         if node.level == 0 and node.module in LEGACY_MODULES:
             node.module = _PACKAGE + ".lib." + node.module
-        elif (node.lineno in self.added_lines and node.level == 0
-                and all((node.module, alias.name) in _ADDED_IMPORTS and alias.asname is None
-                        for alias in node.names)):
-            # The fixers import functools.reduce, cmp_to_key and importlib.reload into the module;
-            # the built-ins have them, and the script's globals stay as the script wrote them.
-            for alias in node.names:
-                if alias.name == "cmp_to_key":
-                    self.renamed["cmp_to_key"] = "__qm_cmp_to_key__"
-            return None
         return node

@@ -13,6 +13,7 @@ import builtins
 import functools
 import io
 import sys
+from collections.abc import Mapping
 
 from . import compare, raising, strings
 from .cache import cache_key, read_entry, write_entry
@@ -134,8 +135,28 @@ def legacy_filter(function, sequence):
     return list(builtins.filter(function, sequence))
 
 
+def legacy_zip(*sequences):
+    """zip() returning a list of tuples, as long as the shortest sequence."""
+    return list(zip(*sequences))
+
+
+def legacy_range(*args):
+    """range() returning a list; xrange() is Python 3's range."""
+    return list(range(*args))
+
+
 def apply(function, args=(), kwargs=None):
     return function(*args, **(kwargs or {}))
+
+
+def has_key(target, *args, **kwargs):
+    """x.has_key(k): the object's own has_key where it has one (a script's class), else `k in x`
+    for mappings (dictionaries lost the method)."""
+    method = getattr(target, "has_key", None)
+    if method is not None or not isinstance(target, Mapping):
+        return target.has_key(*args, **kwargs)
+    (key,) = args
+    return key in target
 
 
 def sort_method(target, *args, **kwargs):
@@ -385,6 +406,13 @@ def execfile(filename, globals=None, locals=None):
     _native_exec(translate_text(text, filename, "exec"), globals, locals)
 
 
+def legacy_input(prompt=""):
+    """input(): a line read and evaluated in the caller's namespaces."""
+    globals, locals = _namespaces(None, None, 1)
+    line = builtins.input(prompt)
+    return builtins.eval(translate_text(line.lstrip(" \t"), "<string>", "eval"), globals, locals)
+
+
 def legacy_reload(module):
     import importlib
 
@@ -396,7 +424,7 @@ def legacy_reload(module):
 HELPERS = {
     "div": div, "idiv": idiv, "idiv_attr": idiv_attr, "idiv_item": idiv_item,
     "lt": compare.lt, "le": compare.le, "gt": compare.gt, "ge": compare.ge, "chain": compare.chain,
-    "sort": sort_method, "cmp_to_key": functools.cmp_to_key,
+    "sort": sort_method, "has_key": has_key,
     "str": strings.call_str, "mod": strings.legacy_mod,
     "raise": raising.raise_value, "exc": raising.handler_type, "excval": raising.handler_value,
     "class": legacy_class,
@@ -409,8 +437,9 @@ LEGACY_BUILTINS.update({
     "execfile": execfile, "open": legacy_open, "file": file, "round": legacy_round,
     "cmp": compare.cmp2, "sorted": compare.legacy_sorted, "min": compare.legacy_min,
     "max": compare.legacy_max, "map": legacy_map, "filter": legacy_filter,
-    "reduce": functools.reduce, "apply": apply, "coerce": coerce, "oct": legacy_oct,
-    "repr": strings.legacy_repr, "reload": legacy_reload, "intern": sys.intern, "unichr": chr, "unicode": str, "long": int,
-    "basestring": str, "xrange": range, "raw_input": input, "StandardError": Exception,
+    "zip": legacy_zip, "range": legacy_range, "reduce": functools.reduce, "apply": apply,
+    "coerce": coerce, "oct": legacy_oct, "repr": strings.legacy_repr, "reload": legacy_reload,
+    "intern": sys.intern, "unichr": chr, "unicode": str, "long": int, "basestring": str,
+    "xrange": range, "input": legacy_input, "raw_input": input, "StandardError": Exception,
 })
 LEGACY_BUILTINS.update({helper_name(name): function for name, function in HELPERS.items()})

@@ -5,9 +5,10 @@ old tokenizer counted them (Python 3 refuses tabs mixed with spaces); the source
 fissix grammar of the old language; two rewrites that the fixers do not make (`raise E, V` in all
 its forms, and the `True = 1` assignments of scripts older than the bool type, which are dropped);
 the fissix fixers (the default set without `types`, as StringType must stay str, not bytes, and
-without `filter`, which the legacy built-in filter makes unnecessary); the Python 3 syntax tree
-rewritten by astpass; and the code compiled with every line number mapped back to the script's own
-line, without column positions, which would point into the translated text.
+without the fixers that rewrite the calls of a built-in by its name, which the legacy built-ins
+make unnecessary); the Python 3 syntax tree rewritten by astpass; and the code compiled with every
+line number mapped back to the script's own line, without column positions, which would point into
+the translated text.
 
 This module imports fissix, which is slow to load: only a cache miss imports it.
 """
@@ -26,11 +27,16 @@ from .astpass import LegacyTransformer
 
 __all__ = ["translate_source", "normalize_newlines"]
 
-# types would make StringType bytes. filter rewrites every call of that name, also of a script's own
-# function or parameter called filter, and turns filter(lambda c: ..., s) into a list where the old
-# built-in gave a string for a string and a tuple for a tuple; the legacy built-in filter does what
-# the old one did, so the calls are left as the script wrote them.
-_EXCLUDED_FIXERS = frozenset(("fissix.fixes.fix_types", "fissix.fixes.fix_filter"))
+# types would make StringType bytes. The others rewrite what a name of the old built-ins means
+# wherever the name occurs, also where it is a script's own function, parameter or global (a game's
+# `def map(): ...` called as `map()` became `list(map())`), and some of them change the result
+# (filter(lambda c: ..., s) became a list where the old filter gave a string for a string). The
+# legacy built-ins (runtime.py) give the old results, so the names are left as the script wrote
+# them: each finds the script's own object where there is one, else the legacy built-in.
+# `.sort(...)` calls go to a helper that takes the old arguments (astpass), `.has_key(k)` likewise.
+_EXCLUDED_FIXERS = frozenset("fissix.fixes.fix_" + name for name in (
+    "types", "filter", "map", "zip", "apply", "reduce", "xrange", "raw_input", "input", "intern",
+    "long", "basestring", "execfile", "reload", "standarderror", "sorted", "has_key"))
 _tool = None
 _syms = pygram.python_symbols
 
@@ -42,24 +48,23 @@ def _refactoring_tool():
         # Fixers marked explicit (buffer, idioms, set_literal, ws_comma) are not in the default set
         # and stay off because they are not named as explicit here.
         _tool = RefactoringTool(names)
-        for fixer in _tool.bmi_post_order:
-            if type(fixer).__name__ == "FixSorted":
-                _precheck_sort(fixer)
+        for fixer in _tool.pre_order + _tool.post_order:
+            if type(fixer).__name__ == "FixUnicode":
+                _literals_only(fixer)
     return _tool
 
 
-def _precheck_sort(fixer):
-    """The sorted() fixer's pattern is tried on every call and attribute chain and costs most of a
-    translation. It can only match where a `sort` or `sorted` name occurs, so look for one first;
-    what the fixer does is unchanged."""
-    full_match = fixer.match
+def _literals_only(fixer):
+    """The unicode fixer fixes string literals (u"", and \\u in 8-bit strings) and renames the
+    names unicode and unichr; the names are left alone, as for the excluded fixers."""
+    transform = fixer.transform
 
-    def match(node):
-        if not any(leaf.value in ("sort", "sorted") for leaf in node.leaves()):
-            return False
-        return full_match(node)
+    def literals(node, results):
+        if node.type == token.NAME:
+            return None
+        return transform(node, results)
 
-    fixer.match = match
+    fixer.transform = literals
 
 
 def normalize_newlines(text):
@@ -174,15 +179,11 @@ def _render(tree):
     text = "".join(pieces)
     total = text.count("\n") + 2
     mapping = [0] * total
-    added = set()
     previous = 1
     for number in range(1, total):
-        if number in origin:
-            previous = origin[number]
-        else:
-            added.add(number)
+        previous = origin.get(number, previous)
         mapping[number] = previous
-    return text, mapping, frozenset(added)
+    return text, mapping
 
 
 def _syntax_error(kind, message, filename, lineno, original_lines, offset=None):
@@ -226,7 +227,7 @@ def translate_source(text, filename, mode="exec"):
     if not source.endswith("\n"):
         source += "\n"
     tree, features = _parse_old(source, filename, original_lines)
-    translated, mapping, added = _render(tree)
+    translated, mapping = _render(tree)
 
     def original_line(number):
         return mapping[min(max(number, 1), len(mapping) - 1)]
@@ -240,7 +241,7 @@ def translate_source(text, filename, mode="exec"):
         raise _syntax_error(type(error), error.msg, filename, lineno, original_lines) from None
     if mode == "single":
         module = ast.Interactive(body=module.body)
-    module = LegacyTransformer("division" in features, added).visit(module)
+    module = LegacyTransformer("division" in features).visit(module)
     ast.fix_missing_locations(module)
     for node in ast.walk(module):
         lineno = getattr(node, "lineno", None)
