@@ -50,7 +50,7 @@ class EmbeddedImporter:
         return decode_source(self._entry(fullname)[2])
 
     def get_data(self, path):
-        """The bytes of an embedded source, by the path that its spec gives as its origin."""
+        """The bytes of an embedded source, by the path that its module description gives as its origin."""
         for _, relative, source in self._sources.values():
             if PATH_PREFIX + relative == path:
                 return source
