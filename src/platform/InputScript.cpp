@@ -178,6 +178,20 @@ bool InputScript::parse(const std::string& text, const std::string& name, std::s
     return true;
 }
 
+void InputScript::pushMotion(int32_t x, int32_t y, uint32_t now) {
+    SDL_Event sdl{};
+    sdl.type = SDL_MOUSEMOTION;
+    sdl.motion.timestamp = now;
+    sdl.motion.x = x;
+    sdl.motion.y = y;
+    sdl.motion.xrel = x - m_mouseX;
+    sdl.motion.yrel = y - m_mouseY;
+    sdl.motion.state = m_buttons;
+    m_mouseX = x;
+    m_mouseY = y;
+    SDL_PushEvent(&sdl);
+}
+
 void InputScript::queueFrame(uint32_t frame) {
     while (m_next < m_events.size() && m_events[m_next].frame < frame)
         ++m_next; // frames that were never polled (the program ended early) are skipped
@@ -187,40 +201,18 @@ void InputScript::queueFrame(uint32_t frame) {
         Uint32 now = SDL_GetTicks();
         switch (e.kind) {
         case Event::Kind::Move:
-            sdl.type = SDL_MOUSEMOTION;
-            sdl.motion.timestamp = now;
-            sdl.motion.x = e.x;
-            sdl.motion.y = e.y;
-            sdl.motion.xrel = e.x - m_mouseX;
-            sdl.motion.yrel = e.y - m_mouseY;
-            sdl.motion.state = m_buttons;
-            m_mouseX = e.x;
-            m_mouseY = e.y;
-            SDL_PushEvent(&sdl);
+            pushMotion(e.x, e.y, now);
             break;
         case Event::Kind::Down:
         case Event::Kind::Up: {
             bool down = e.kind == Event::Kind::Down;
-            const int32_t fromX = m_mouseX;
-            const int32_t fromY = m_mouseY;
-            m_mouseX = e.x;
-            m_mouseY = e.y;
             if (e.button == 4 || e.button == 5) {
                 if (!down)
                     break; // the wheel turns; it has no release
                 // A wheel event has no position: the pointer goes to X Y first, as a hand on the
                 // mouse would move it, so that the press lands where the file says.
-                if (e.x != fromX || e.y != fromY) {
-                    SDL_Event move{};
-                    move.type = SDL_MOUSEMOTION;
-                    move.motion.timestamp = now;
-                    move.motion.x = e.x;
-                    move.motion.y = e.y;
-                    move.motion.xrel = e.x - fromX;
-                    move.motion.yrel = e.y - fromY;
-                    move.motion.state = m_buttons;
-                    SDL_PushEvent(&move);
-                }
+                if (e.x != m_mouseX || e.y != m_mouseY)
+                    pushMotion(e.x, e.y, now);
                 sdl.type = SDL_MOUSEWHEEL;
                 sdl.wheel.timestamp = now;
                 sdl.wheel.y = e.button == 4 ? 1 : -1;
@@ -228,6 +220,8 @@ void InputScript::queueFrame(uint32_t frame) {
                 SDL_PushEvent(&sdl);
                 break;
             }
+            m_mouseX = e.x;
+            m_mouseY = e.y;
             Uint8 button = e.button == 6 ? SDL_BUTTON_X1 : e.button == 7 ? SDL_BUTTON_X2 : Uint8(e.button);
             sdl.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
             sdl.button.timestamp = now;

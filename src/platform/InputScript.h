@@ -33,6 +33,9 @@ public:
     const std::vector<Event>& events() const { return m_events; }
 
 private:
+    // Pushes a pointer motion to (x, y) and keeps it as the pointer's position.
+    void pushMotion(int32_t x, int32_t y, uint32_t now);
+
     std::vector<Event> m_events;
     size_t m_next = 0;
     int32_t m_mouseX = 0;
