@@ -42,6 +42,9 @@ public:
 // Sounds that "play" for as many sound updates as the test says.
 class ScriptedSound final : public SoundSystem {
 public:
+    int32_t load(const char*, bool) override { return -1; }
+    int32_t setVolume(const char*, int32_t) override { return -1; }
+    int32_t position(const char*) override { return -1; }
     void play(const char* name, bool loop) override {
         played.push_back(std::string(name) + (loop ? " loop" : ""));
         remaining[name] = lengths.count(name) ? lengths[name] : 0;
