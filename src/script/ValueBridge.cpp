@@ -236,6 +236,31 @@ PyObject* latin1Object(std::string_view text) {
     return PyUnicode_DecodeLatin1(text.data(), Py_ssize_t(text.size()), nullptr);
 }
 
+// Whether a module name read from a saved game names one of the game's own script modules, which
+// are the only ones whose state is saved: "init" or a name with "level" in it, found in the game
+// folder by the game's module finder (on sys.meta_path). Anything else (a module of the standard
+// library, a path) is never imported on a saved game's word.
+bool isGameModule(const std::string& name) {
+    if (!IsSavedModuleName(name))
+        return false;
+    PyObject* metaPath = PySys_GetObject("meta_path"); // borrowed
+    PyObject* nameObject = latin1Object(name);
+    bool found = false;
+    for (Py_ssize_t i = 0; nameObject && metaPath && PyList_Check(metaPath) && i < PyList_GET_SIZE(metaPath);
+         ++i) {
+        PyObject* finder = PyList_GET_ITEM(metaPath, i);
+        if (!PyObject_HasAttrString(finder, "is_game_module"))
+            continue;
+        PyObject* answer = PyObject_CallMethod(finder, "is_game_module", "O", nameObject);
+        found = answer && PyObject_IsTrue(answer) == 1;
+        Py_XDECREF(answer);
+        break;
+    }
+    Py_XDECREF(nameObject);
+    PyErr_Clear();
+    return found;
+}
+
 } // namespace
 
 bool WriteScriptValue(PyObject* value, std::FILE* file) {
@@ -309,14 +334,19 @@ bool LoadModuleState(std::FILE* file) {
             return false;
 
         PyObject* dict = nullptr;
-        PyObject* nameObject = latin1Object(moduleName);
-        PyObject* module = nameObject ? PyImport_Import(nameObject) : nullptr;
-        Py_XDECREF(nameObject);
+        PyObject* module = nullptr;
+        if (isGameModule(moduleName)) {
+            PyObject* nameObject = latin1Object(moduleName);
+            module = nameObject ? PyImport_Import(nameObject) : nullptr;
+            Py_XDECREF(nameObject);
+        }
         if (module && PyModule_Check(module)) {
             dict = PyModule_GetDict(module);
         } else {
             PyErr_Clear();
-            LogVerbose("saved variables of module %s dropped: it cannot be imported", moduleName.c_str());
+            LogVerbose(
+                "saved variables of module %s dropped: it is not a module of the game that can be imported",
+                moduleName.c_str());
         }
 
         for (;;) {

@@ -48,9 +48,11 @@ bool IsReloadedModuleName(std::string_view name);
 // characters, neither of the first two is an underscore, its value is not callable and has a record.
 bool SaveModuleState(PyObject* modules, std::FILE* file);
 
-// Reads a script-state block, importing each module named in it and storing its variables. The
-// variables of a module that cannot be imported are read and dropped. Returns false when the block
-// is truncated or malformed (the variables read before that point are kept).
+// Reads a script-state block, importing each module named in it and storing its variables. Only the
+// game's own modules are imported: names that the save would write ("init", or with "level" in them)
+// whose file the game's module finder finds in the game folder. The variables of any other module,
+// and of one that cannot be imported, are read and dropped. Returns false when the block is
+// truncated or malformed (the variables read before that point are kept).
 bool LoadModuleState(std::FILE* file);
 
 } // namespace qm
