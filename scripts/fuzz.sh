@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (build/fuzz, every file instrumented) and runs one target, or
+# all of them one after the other, for SECONDS each on one core:
+#
+#   scripts/fuzz.sh [TARGET] [SECONDS]      TARGET: a name of tests/fuzz/*.cpp, or "all" (the default);
+#                                           SECONDS: 60 by default
+#
+# Each run starts from the committed seeds (tests/fuzz/corpus/TARGET) and the corpus that earlier runs
+# grew (build/fuzz/corpus/TARGET, outside the repository, where new entries go). A crash, leak, timeout
+# or memory blow-up is saved as tests/fuzz/regressions/TARGET/<kind>-<hash>: fix it and commit the file,
+# which the test command then replays. The full log is build/fuzz/logs/TARGET.log; a summary line per
+# target (runs, executions per second, coverage, findings) ends the output.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+target=${1:-all}
+seconds=${2:-60}
+if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
+    echo "usage: scripts/fuzz.sh [TARGET|all] [SECONDS]" >&2
+    exit 2
+fi
+targets=()
+for source in tests/fuzz/*.cpp; do
+    name=$(basename "$source" .cpp)
+    [ "$name" = ReplayMain ] && continue
+    if [ "$target" = all ] || [ "$target" = "$name" ]; then
+        targets+=("$name")
+    fi
+done
+if [ ${#targets[@]} -eq 0 ]; then
+    echo "scripts/fuzz.sh: no fuzz target named $target (tests/fuzz/$target.cpp)" >&2
+    exit 2
+fi
+
+scripts/install-deps.sh
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_FUZZ=ON -DQM_BUILD_BENCHMARKS=OFF \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build/fuzz --target "${targets[@]/#/fuzz_}"
+
+summary=()
+for name in "${targets[@]}"; do
+    corpus=build/fuzz/corpus/$name
+    findings=tests/fuzz/regressions/$name
+    log=build/fuzz/logs/$name.log
+    mkdir -p "$corpus" "$findings" build/fuzz/logs
+    before=$(find "$findings" -type f | wc -l)
+    echo "fuzzing $name for $seconds s (log: $log)"
+    # One process on one core; a run that takes 25 s or 2 GB is a finding like a crash.
+    status=0
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        "build/fuzz/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "tests/fuzz/corpus/$name" \
+        >"$log" 2>&1 || status=$?
+    after=$(find "$findings" -type f | wc -l)
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+    cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+    features=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+    summary+=("$name: ${runs:-?} runs, ${speed:-?} exec/s, coverage ${cov:-?} points (${features:-?} features), $((after - before)) new findings, exit $status")
+done
+printf '%s\n' "${summary[@]}"
