@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (build/fuzz, every file instrumented) and runs one target, or
-# all of them one after the other, for SECONDS each on one core:
+# all of them one after the other, for SECONDS of processor time each, in one process on one core:
 #
 #   scripts/fuzz.sh [TARGET] [SECONDS]      TARGET: a name of tests/fuzz/*.cpp, or "all" (the default);
 #                                           SECONDS: 60 by default
 #
+# Processor time rather than wall time, so that a campaign on a busy machine (run it with nice) does
+# the same work as on a quiet one; a run is stopped at 20 times SECONDS of wall time all the same.
 # Each run starts from the committed seeds (tests/fuzz/corpus/TARGET) and the corpus that earlier runs
 # grew (build/fuzz/corpus/TARGET, outside the repository, where new entries go). A crash, leak, timeout
 # or memory blow-up is saved as tests/fuzz/regressions/TARGET/<kind>-<hash>: fix it and commit the file,
@@ -45,17 +47,32 @@ for name in "${targets[@]}"; do
     mkdir -p "$corpus" "$findings" build/fuzz/logs
     before=$(find "$findings" -type f | wc -l)
     echo "fuzzing $name for $seconds s (log: $log)"
-    # One process on one core; a run that takes 25 s or 2 GB is a finding like a crash.
-    status=0
+    # One process on one core; an input that takes 25 s or 2 GB is a finding like a crash.
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        "build/fuzz/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+        "build/fuzz/tests/fuzz/fuzz_$name" -max_total_time=$((seconds * 20)) -timeout=25 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "tests/fuzz/corpus/$name" \
-        >"$log" 2>&1 || status=$?
+        >"$log" 2>&1 &
+    pid=$!
+    cpu=0
+    while kill -0 "$pid" 2>/dev/null; do
+        sleep 2
+        # Fields 14 and 15 of /proc/PID/stat: user and system time in clock ticks.
+        ticks=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo "")
+        [ -n "$ticks" ] && cpu=$((ticks / $(getconf CLK_TCK)))
+        if [ "$cpu" -ge "$seconds" ]; then
+            kill -INT "$pid" 2>/dev/null || true # libFuzzer prints its final figures and exits
+            break
+        fi
+    done
+    status=0
+    wait "$pid" || status=$?
     after=$(find "$findings" -type f | wc -l)
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-    speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
     features=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
-    summary+=("$name: ${runs:-?} runs, ${speed:-?} exec/s, coverage ${cov:-?} points (${features:-?} features), $((after - before)) new findings, exit $status")
+    corpusSize=$(grep -o 'corp: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+    speed="?"
+    [ -n "$runs" ] && [ "$cpu" -gt 0 ] && speed=$((runs / cpu))
+    summary+=("$name: ${cpu} s of processor time, ${runs:-?} runs, $speed runs a processor second, coverage ${cov:-?} points (${features:-?} features), corpus ${corpusSize:-?}, $((after - before)) new findings, exit $status")
 done
 printf '%s\n' "${summary[@]}"

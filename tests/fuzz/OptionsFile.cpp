@@ -14,9 +14,14 @@
 
 namespace {
 
+// A folder in memory when the system has one: the target writes two files a run.
 const std::filesystem::path& folder() {
     static const std::filesystem::path path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qm-fuzz-options-XXXXXX").string();
+        std::error_code ec;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "qm-fuzz-options-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
         return std::filesystem::path(pattern);
