@@ -149,7 +149,7 @@ TEST(QmMult, ExportBuildExportGivesTheSamePixelsAndRecords) {
     EXPECT_NE(info.out.find("alias \"quote\\\"and\\xE9\" \"\"  -> 3:0"), std::string::npos) << info.out;
 }
 
-TEST(QmMult, CheckAndExportStopAtTheFirstFault) {
+TEST(QmMult, DamagedFilesFailCheckExportAndInfo) {
     TempDir dir;
     MultWriteResult mult =
         test::MakeMult(roundTripColours(),
@@ -164,22 +164,38 @@ TEST(QmMult, CheckAndExportStopAtTheFirstFault) {
             << run.err;
     }
 
+    // Damage in the structure: check names the first fault; info lists what it can read, shows the
+    // damage where it meets it, and exits with status 1 too.
+    MultWriteResult two = test::MakeMult(
+        roundTripColours(), {{Picture("fine", "", 1, 1, {0})}, {Picture("next", "", 1, 1, {1})}});
     struct Damage {
         size_t at;
         int32_t value;
-        const char* fault;
+        const char* fault; // what check says
+        const char* shown; // the line info shows
     };
     const Damage damages[] = {
-        {mult.recordOffsets[0][0] + 52, 50, "chunk 1 record 0: the record's length is below 72 bytes"},
-        {0, -3, "chunk count -3: the chunk count is negative or more than the file can hold"},
+        {two.recordOffsets[0][0] + 52, 50, "chunk 1 record 0: the record's length is below 72 bytes",
+         "0  the record's length is below 72 bytes"},
+        {0, -3, "chunk count -3: the chunk count is negative or more than the file can hold",
+         "chunk count -3: the chunk count is negative or more than the file can hold"},
+        {two.chunkOffsets[1], 1 << 20, "chunk 2: the chunk goes past the end of the file",
+         "chunk 2: the chunk goes past the end of the file"},
+        {two.chunkOffsets[0] + 4, 9,
+         "chunk 1: the chunk's record count is negative or more than the chunk can hold",
+         "record count 9: the chunk's record count is negative or more than the chunk can hold"},
     };
     for (const Damage& d : damages) {
-        std::vector<uint8_t> bytes = mult.bytes;
+        std::vector<uint8_t> bytes = two.bytes;
         test::PutInt32(bytes, d.at, d.value);
         test::WriteFileBytes(dir / "damaged.MULT", bytes);
-        ToolRun run = runTool(dir, "check " + (dir / "damaged.MULT").string());
-        EXPECT_EQ(run.status, 1) << d.fault;
-        EXPECT_NE(run.err.find(d.fault), std::string::npos) << run.err;
+        ToolRun check = runTool(dir, "check " + (dir / "damaged.MULT").string());
+        EXPECT_EQ(check.status, 1) << d.fault;
+        EXPECT_NE(check.err.find(d.fault), std::string::npos) << check.err;
+        ToolRun info = runTool(dir, "info " + (dir / "damaged.MULT").string());
+        EXPECT_EQ(info.status, 1) << d.shown;
+        EXPECT_NE(info.out.find(d.shown), std::string::npos) << info.out;
+        EXPECT_NE(info.err.find("the file is damaged"), std::string::npos) << info.err;
     }
 }
 
@@ -208,33 +224,6 @@ TEST(QmMult, CodesAfterTheLastRowAreAWarningOncePerPicture) {
     int width = 0, height = 0;
     EXPECT_EQ(readPng((dir / "out" / "c0001-r000.png").string(), width, height),
               std::vector<uint32_t>(600, 0xFF000001));
-}
-
-// info lists what it can read of a damaged file and says it is damaged with its exit status.
-TEST(QmMult, InfoOnADamagedFileExitsWithStatus1) {
-    TempDir dir;
-    MultWriteResult mult = test::MakeMult(
-        roundTripColours(), {{Picture("fine", "", 1, 1, {0})}, {Picture("next", "", 1, 1, {1})}});
-    struct Damage {
-        size_t at;
-        int32_t value;
-        const char* shown;
-    };
-    const Damage damages[] = {
-        {0, -3, "chunk count -3: the chunk count is negative or more than the file can hold"},
-        {mult.chunkOffsets[1], 1 << 20, "chunk 2: the chunk goes past the end of the file"},
-        {mult.chunkOffsets[0] + 4, 9, "record count 9: the chunk's record count is negative"},
-        {mult.recordOffsets[0][0] + 52, 50, "0  the record's length is below 72 bytes"},
-    };
-    for (const Damage& d : damages) {
-        std::vector<uint8_t> bytes = mult.bytes;
-        test::PutInt32(bytes, d.at, d.value);
-        test::WriteFileBytes(dir / "damaged.MULT", bytes);
-        ToolRun run = runTool(dir, "info " + (dir / "damaged.MULT").string());
-        EXPECT_EQ(run.status, 1) << d.shown;
-        EXPECT_NE(run.out.find(d.shown), std::string::npos) << run.out;
-        EXPECT_NE(run.err.find("the file is damaged"), std::string::npos) << run.err;
-    }
 }
 
 TEST(QmMult, BadCommandLinesAndSidecarsAreReported) {
