@@ -319,6 +319,7 @@ TiffDecodeResult DecodeTiff(const ArchiveEntry& entry) {
     const uint64_t outBytes = uint64_t(layout.width) * layout.height * uint64_t(outSamples);
     const uint64_t storedRowBytes =
         (uint64_t(layout.width) * layout.samplesPerPixel * layout.bitsPerSample + 7) / 8;
+    // Rows that are widened to 8-bit samples are read whole first, beside the samples.
     const bool widened = layout.bitsPerSample != 8 || isPalette;
     const uint64_t planned = outBytes + (widened ? storedRowBytes * layout.height : 0);
     if (planned > uint64_t(kMaxTiffBytes))
@@ -334,7 +335,7 @@ TiffDecodeResult DecodeTiff(const ArchiveEntry& entry) {
     if (!image.samples)
         return failure("not enough memory for the picture");
     std::string error;
-    if (!widened) {
+    if (layout.bitsPerSample == 8 && !isPalette) {
         if (!readStoredRows(tiff.get(), layout, image.samples.get(), storedRowBytes, error))
             return failure(error);
     } else {
