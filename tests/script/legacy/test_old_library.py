@@ -215,6 +215,23 @@ import operator, exceptions, pickle, cPickle, md5, sha, __builtin__
         ("hasattr(__builtin__, 'qm_shared'), __builtin__.len is len", "(False, True)"),
     ]),
 
+    "byte_string_modules": (r'''
+import struct, binascii, zlib, base64, pprint, urllib, urlparse
+''', [
+        ("struct.pack('<hs', 1, 'x'), struct.unpack('<h2s', '\\x01\\x00ab'), struct.calcsize('<ih')",
+         r"('\x01\x00x', (1, 'ab'), 6)"),
+        ("binascii.hexlify('ab'), binascii.unhexlify('6162'), binascii.crc32('hello world')",
+         "('6162', 'ab', 222957957)"),
+        ("zlib.decompress(zlib.compress('hello')), zlib.crc32('x', 5)", "('hello', -55123444)"),
+        ("base64.encodestring('ab'), base64.decodestring('YWI=\\n'), base64.b64encode('ab')",
+         r"('YWI=\n', 'ab', 'YWI=')"),
+        ("urllib.quote('a b\\xe9~'), urllib.unquote('%E9'), urllib.urlencode([('a', 'x y')])",
+         r"('a%20b%E9%7E', '\xe9', 'a=x+y')"),
+        ("urlparse.urljoin('http://a/b/c', 'd'), urlparse.urlsplit('http://a/b')",
+         "('http://a/b/d', ('http', 'a', '/b', '', ''))"),
+        ("pprint.pformat({'b': ['\\xe9'], 'a': set([1])})", r'''"{'a': set([1]), 'b': ['\\xe9']}"'''),
+    ]),
+
     "unicode": (r'''
 s = "\xe0\xe1"
 u = u"\u0430\u0431"

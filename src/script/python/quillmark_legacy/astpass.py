@@ -23,22 +23,23 @@ LEGACY_MODULES = frozenset((
     "string", "types", "re", "sets", "traceback", "time", "math", "UserDict", "UserList",
     "UserString", "StringIO", "cStringIO", "ConfigParser", "colorsys", "operator", "exceptions",
     "random", "pickle", "cPickle", "copy_reg", "Queue", "thread", "md5", "sha", "__builtin__",
+    "struct", "binascii", "zlib", "base64", "pprint", "urllib", "urlparse",
 ))
 # Modules of the old library that Python 3 removed or renamed and the legacy library does not have.
 # Python 3's module of the new name would give other results under the old one, so an import of one
 # of these fails with an ImportError that names it, unless the game has a module of that name.
 REFUSED_MODULES = frozenset((
     "SocketServer", "repr", "FileDialog", "tkFileDialog", "SimpleDialog", "tkSimpleDialog",
-    "tkColorChooser", "tkCommonDialog", "Dialog", "Tkdnd", "tkFont", "tkMessageBox", "ScrolledText",
-    "Tkconstants", "Tix", "ttk", "Tkinter", "turtle", "markupbase", "_winreg", "dummy_thread",
-    "anydbm", "whichdb", "dbhash", "dumbdbm", "dbm", "gdbm", "bsddb", "xmlrpclib", "DocXMLRPCServer",
-    "SimpleXMLRPCServer", "httplib", "htmlentitydefs", "HTMLParser", "Cookie", "cookielib",
-    "BaseHTTPServer", "SimpleHTTPServer", "CGIHTTPServer", "commands", "urlparse", "robotparser",
-    "urllib", "urllib2", "new", "popen2", "mimetools", "rfc822", "sgmllib", "htmllib", "whrandom",
-    "regex", "regsub", "posixfile", "statcache", "xmllib", "mimify", "MimeWriter", "multifile",
-    "mutex", "dircache", "fpformat", "user", "compiler", "stringold", "strop", "cmpcache", "dospath",
-    "macpath", "reconvert", "tzparse", "audiodev", "sunaudio", "linuxaudiodev", "timing", "imputil",
-    "ihooks", "rexec", "Bastion", "gopherlib", "mhlib",
+    "tkColorChooser", "tkCommonDialog", "Dialog", "Tkdnd", "tkFont", "tkMessageBox",
+    "ScrolledText", "Tkconstants", "Tix", "ttk", "Tkinter", "turtle", "markupbase", "_winreg",
+    "dummy_thread", "anydbm", "whichdb", "dbhash", "dumbdbm", "dbm", "gdbm", "bsddb",
+    "xmlrpclib", "DocXMLRPCServer", "SimpleXMLRPCServer", "httplib", "htmlentitydefs",
+    "HTMLParser", "Cookie", "cookielib", "BaseHTTPServer", "SimpleHTTPServer", "CGIHTTPServer",
+    "commands", "robotparser", "urllib2", "new", "popen2", "mimetools", "rfc822", "sgmllib",
+    "htmllib", "whrandom", "regex", "regsub", "posixfile", "statcache", "xmllib", "mimify",
+    "MimeWriter", "multifile", "mutex", "dircache", "fpformat", "user", "compiler", "stringold",
+    "strop", "cmpcache", "dospath", "macpath", "reconvert", "tzparse", "audiodev", "sunaudio",
+    "linuxaudiodev", "timing", "imputil", "ihooks", "rexec", "Bastion", "gopherlib", "mhlib",
 ))
 
 _ORDERING = {ast.Lt: "lt", ast.LtE: "le", ast.Gt: "gt", ast.GtE: "ge"}
