@@ -166,8 +166,10 @@ def legacy_str(*args, **kwargs):
     if kind in _CONTAINERS:
         return legacy_repr(value)
     if kind is unicode:
-        # The default encoding again: non-ASCII text fails with UnicodeEncodeError.
-        return _native_str(value) if value.isascii() else value.encode(DEFAULT_ENCODING).decode()
+        # By the default encoding: non-ASCII text fails with UnicodeEncodeError, as it did.
+        if not value.isascii():
+            _native_str.encode(value, DEFAULT_ENCODING)
+        return _native_str(value)
     return _native_str(value)
 
 
@@ -342,7 +344,7 @@ def _encode_text(text, encoding, errors):
     """unicode.encode: an 8-bit string (latin-1 text) of the encoded bytes."""
     name = _codec_name(encoding)
     if name == "rot_13":
-        return codecs.encode(text.encode("ascii").decode("ascii"), "rot_13")
+        return codecs.encode(text, "rot_13")
     if name in _BYTE_CODECS or name == "string_escape":
         return _encode_bytes(text.encode(DEFAULT_ENCODING), name, errors)
     return _native_str.encode(text, encoding, errors).decode("latin-1")

@@ -141,5 +141,6 @@ class StringIO:
         self._check()
 
     def getvalue(self):
+        self._check()
         self._settle()
         return self.buf
