@@ -210,15 +210,17 @@ class RawConfigParser:
             return False
         return option in self._sections[section] or option in self._defaults
 
-    def set(self, section, option, value):
+    def _options_of(self, section):
+        """The dict of a section's own options (the defaults for DEFAULT or no section)."""
         if not section or section == DEFAULTSECT:
-            target = self._defaults
-        else:
-            try:
-                target = self._sections[section]
-            except KeyError:
-                raise NoSectionError(section) from None
-        target[self.optionxform(option)] = value
+            return self._defaults
+        try:
+            return self._sections[section]
+        except KeyError:
+            raise NoSectionError(section) from None
+
+    def set(self, section, option, value):
+        self._options_of(section)[self.optionxform(option)] = value
 
     def write(self, fp):
         if self._defaults:
@@ -234,13 +236,7 @@ class RawConfigParser:
             fp.write("\n")
 
     def remove_option(self, section, option):
-        if not section or section == DEFAULTSECT:
-            target = self._defaults
-        else:
-            try:
-                target = self._sections[section]
-            except KeyError:
-                raise NoSectionError(section) from None
+        target = self._options_of(section)
         option = self.optionxform(option)
         existed = option in target
         if existed:
@@ -308,7 +304,8 @@ class RawConfigParser:
 
 
 class ConfigParser(RawConfigParser):
-    def get(self, section, option, raw=False, vars=None):
+    def _values(self, section, vars):
+        """What references in the section's values can name: defaults, the section, vars."""
         values = self._defaults.copy()
         try:
             values.update(self._sections[section])
@@ -318,6 +315,10 @@ class ConfigParser(RawConfigParser):
         if vars:
             for key, value in vars.items():
                 values[self.optionxform(key)] = value
+        return values
+
+    def get(self, section, option, raw=False, vars=None):
+        values = self._values(section, vars)
         option = self.optionxform(option)
         try:
             value = values[option]
@@ -328,15 +329,7 @@ class ConfigParser(RawConfigParser):
         return self._interpolate(section, option, value, values)
 
     def items(self, section, raw=False, vars=None):
-        values = self._defaults.copy()
-        try:
-            values.update(self._sections[section])
-        except KeyError:
-            if section != DEFAULTSECT:
-                raise NoSectionError(section) from None
-        if vars:
-            for key, value in vars.items():
-                values[self.optionxform(key)] = value
+        values = self._values(section, vars)
         names = [name for name in values if name != "__name__"]
         if raw:
             return [(name, values[name]) for name in names]

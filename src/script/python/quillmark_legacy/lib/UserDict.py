@@ -8,28 +8,16 @@ __contains__ and iteritems() where the class defines them, which are faster).
 """
 
 from .. import compare as _compare
+from ..runtime import legacy_class as _legacy_class
 from ..strings import legacy_repr as _repr
 
 __all__ = ["UserDict", "IterableUserDict", "DictMixin"]
 
-_MISSING = object()
 
-
-def _comparisons(cls):
-    """Rich comparisons from the class's __cmp__, as the old interpreter derived them."""
-    for name, test in (("__lt__", lambda r: r < 0), ("__le__", lambda r: r <= 0),
-                       ("__gt__", lambda r: r > 0), ("__ge__", lambda r: r >= 0),
-                       ("__eq__", lambda r: r == 0), ("__ne__", lambda r: r != 0)):
-        def method(self, other, test=test):
-            return test(self.__cmp__(other))
-        method.__name__ = name
-        setattr(cls, name, method)
-    cls.__hash__ = None
-    return cls
-
-
-@_comparisons
+@_legacy_class
 class UserDict:
+    __hash__ = None
+
     def __init__(self, dict=None, **kwargs):
         self.data = {}
         if dict is not None:
@@ -145,8 +133,10 @@ class IterableUserDict(UserDict):
         return iter(self.data)
 
 
-@_comparisons
+@_legacy_class
 class DictMixin:
+    __hash__ = None
+
     # The class gives __getitem__, __setitem__, __delitem__ and keys().
 
     def __iter__(self):

@@ -2,6 +2,7 @@
 products are UserLists of the same class; sort() takes the old comparison function."""
 
 from .. import compare as _compare
+from ..runtime import legacy_class as _legacy_class
 from ..strings import legacy_repr as _repr
 
 __all__ = ["UserList"]
@@ -11,6 +12,7 @@ def _data(other):
     return other.data if isinstance(other, UserList) else other
 
 
+@_legacy_class
 class UserList:
     def __init__(self, initlist=None):
         self.data = []
@@ -24,24 +26,6 @@ class UserList:
 
     def __repr__(self):
         return _repr(self.data)
-
-    def __lt__(self, other):
-        return _compare.lt(self.data, _data(other))
-
-    def __le__(self, other):
-        return _compare.le(self.data, _data(other))
-
-    def __eq__(self, other):
-        return self.data == _data(other)
-
-    def __ne__(self, other):
-        return self.data != _data(other)
-
-    def __gt__(self, other):
-        return _compare.gt(self.data, _data(other))
-
-    def __ge__(self, other):
-        return _compare.ge(self.data, _data(other))
 
     def __cmp__(self, other):
         return _compare.cmp2(self.data, _data(other))

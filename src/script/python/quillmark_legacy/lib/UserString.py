@@ -4,6 +4,7 @@ MutableString can also change in place, and cannot be hashed."""
 
 from .. import compare as _compare
 from .. import strings as _strings
+from ..runtime import legacy_class as _legacy_class
 
 __all__ = ["UserString", "MutableString"]
 
@@ -36,6 +37,7 @@ def _value_method(name):
     return method
 
 
+@_legacy_class
 class UserString:
     def __init__(self, seq):
         if isinstance(seq, str):
@@ -65,24 +67,6 @@ class UserString:
 
     def __cmp__(self, other):
         return _compare.cmp2(self.data, _data(other))
-
-    def __eq__(self, other):
-        return self.data == _data(other)
-
-    def __ne__(self, other):
-        return self.data != _data(other)
-
-    def __lt__(self, other):
-        return _compare.lt(self.data, _data(other))
-
-    def __le__(self, other):
-        return _compare.le(self.data, _data(other))
-
-    def __gt__(self, other):
-        return _compare.gt(self.data, _data(other))
-
-    def __ge__(self, other):
-        return _compare.ge(self.data, _data(other))
 
     def __contains__(self, char):
         return _data(char) in self.data
