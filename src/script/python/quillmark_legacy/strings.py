@@ -371,6 +371,9 @@ def _decode_bytes(data, encoding, errors):
 def _codec_arguments(args, kwargs):
     encoding = args[0] if args else kwargs.get("encoding")
     errors = args[1] if len(args) > 1 else kwargs.get("errors", "strict")
+    for name, value in (("encoding", encoding), ("errors", errors)):
+        if value is not None and not isinstance(value, _native_str):
+            raise TypeError("%s must be a string, not %s" % (name, type(value).__name__))
     return encoding or DEFAULT_ENCODING, errors or "strict"
 
 
@@ -441,11 +444,13 @@ class unicode(_native_str):
     def join(self, items):
         return _wrap(_native_str.join(self, items))
 
-    def encode(self, encoding=None, errors=None):
-        return _encode_text(self, encoding or DEFAULT_ENCODING, errors or "strict")
+    def encode(self, *args, **kwargs):
+        return _encode_text(self, *_codec_arguments(args, kwargs))
 
-    def decode(self, encoding=None, errors=None):
-        return _decode_bytes(self.encode(), encoding or DEFAULT_ENCODING, errors or "strict")
+    def decode(self, *args, **kwargs):
+        # The old unicode.decode encoded by the default encoding first.
+        data = _bytes_of(_encode_text(self, DEFAULT_ENCODING, "strict"))
+        return _decode_bytes(data, *_codec_arguments(args, kwargs))
 
 
 def _keeps_unicode(name):
