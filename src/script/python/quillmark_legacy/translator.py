@@ -203,6 +203,8 @@ def _mark_unicode_strings(node, every_string):
     wanted = every_string and not any(prefix[0] == "b" for prefix in prefixes)
     if wanted or any(prefix[0] == "u" for prefix in prefixes):
         first = strings[0]
+        if first.value[0] in "bB":
+            first.value = first.value[1:]
         if first.value[0] not in "uU":
             first.value = "u" + first.value
 
