@@ -165,6 +165,7 @@ void Application::startUp() {
         LogVerbose("video: %s", SDL_GetError());
         FatalError(kVideoModeText);
     }
+    screen->setScaling(settingIs("Scale", "integer") ? ScreenScaling::Integer : ScreenScaling::Fit);
     g_screen = screen.release(); // lives until the process ends
     if (mode != PresentationMode::Headless)
         SetFatalErrorWindow(g_screen->window());
