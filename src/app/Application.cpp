@@ -9,6 +9,7 @@
 #include "media/SubtitleTable.h"
 #include "platform/Cpu.h"
 #include "platform/FatalError.h"
+#include "platform/FramePacer.h"
 #include "platform/GamePaths.h"
 #include "platform/Log.h"
 #include "platform/Screen.h"
@@ -52,11 +53,13 @@ int Application::run(const std::vector<std::string>& args) {
     startUp();
 
     MainLoop loop(FrameClock(m_options.fixedStepMs), m_options.frames);
+    FramePacer pacer(*g_screen);
     MainLoop::Steps steps;
     steps.update = [this] { return update(); };
     steps.queueInput = [this](uint32_t frame) { m_input.queueFrame(frame); };
     steps.pollEvents = [this] { return PollEvents(m_translator, *g_game) != 0; };
     steps.endFrame = [this](uint32_t frame) { endFrame(frame); };
+    steps.waitForNextFrame = [&] { return pacer.waitForNextFrame(steps.pollEvents); };
     uint32_t lastFrame = loop.run(steps);
 
     shutDown(lastFrame);
