@@ -62,8 +62,10 @@ void startAsCursor(Animation& animation) {
         animation.start(1, LoopMode::Loop, nullptr, -1, WaitMode::Off);
 }
 
+// The tool stops being the pointer: its part shows on its own object only, and it stops playing.
 void stopAsCursor(Animation& animation) {
     animation.setPartRedirect("", "");
+    animation.stop();
 }
 
 void destroyAnimation(Animation* animation) {
