@@ -11,6 +11,7 @@
 #include "platform/FatalError.h"
 #include "platform/FramePacer.h"
 #include "platform/GamePaths.h"
+#include "platform/InstallLayout.h"
 #include "platform/Log.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
@@ -75,8 +76,8 @@ bool Application::prepare(const std::vector<std::string>& args, int& exitStatus)
         exitStatus = 2;
         return false;
     }
-    if (m_options.help) {
-        std::fputs(UsageText(), stdout);
+    if (m_options.help || m_options.version) {
+        std::fputs(m_options.help ? UsageText() : VersionText("quillmark").c_str(), stdout);
         exitStatus = 0;
         return false;
     }
@@ -88,7 +89,7 @@ bool Application::prepare(const std::vector<std::string>& args, int& exitStatus)
     const fs::path startFolder = fs::current_path(ec);
     std::string gameDir = m_options.gameDir;
     if (gameDir.empty())
-        gameDir = fs::exists(ResolveGamePath("quillmark.ini")) ? startFolder.string() : QM_DEFAULT_GAME_DIR;
+        gameDir = fs::exists(ResolveGamePath("quillmark.ini")) ? startFolder.string() : BundledGameFolder();
     if (!fs::is_directory(gameDir, ec)) {
         std::fprintf(stderr, "quillmark: no game folder at %s\n\n%s", gameDir.c_str(), UsageText());
         exitStatus = 2;
