@@ -54,6 +54,7 @@ for name in "${targets[@]}"; do
         >"$log" 2>&1 &
     pid=$!
     cpu=0
+    ending="its time was up"
     while kill -0 "$pid" 2>/dev/null; do
         sleep 2
         # Fields 14 and 15 of /proc/PID/stat: user and system time in clock ticks.
@@ -66,6 +67,11 @@ for name in "${targets[@]}"; do
     done
     status=0
     wait "$pid" || status=$?
+    # libFuzzer exits with 72 when interrupted (our stop), 0 at its own time limit; anything else is a
+    # finding or a failure to run, which the log explains.
+    if [ "$status" -ne 0 ] && [ "$status" -ne 72 ]; then
+        ending="it stopped with status $status (see the log)"
+    fi
     after=$(find "$findings" -type f | wc -l)
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
@@ -73,6 +79,6 @@ for name in "${targets[@]}"; do
     corpusSize=$(grep -o 'corp: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
     speed="?"
     [ -n "$runs" ] && [ "$cpu" -gt 0 ] && speed=$((runs / cpu))
-    summary+=("$name: ${cpu} s of processor time, ${runs:-?} runs, $speed runs a processor second, coverage ${cov:-?} points (${features:-?} features), corpus ${corpusSize:-?}, $((after - before)) new findings, exit $status")
+    summary+=("$name: ${cpu} s of processor time, ${runs:-?} runs, $speed runs a processor second, coverage ${cov:-?} points (${features:-?} features), corpus ${corpusSize:-?}, $((after - before)) new findings; $ending")
 done
 printf '%s\n' "${summary[@]}"
