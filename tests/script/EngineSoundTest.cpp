@@ -1,0 +1,115 @@
+#include "app/Runtime.h"
+#include "media/MusicTrack.h"
+#include "media/SoundSystem.h"
+#include "script/ScriptTestHost.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace qm::test {
+namespace {
+
+// The sound system as the engine functions reach it: every call, logged in order.
+struct LoggingSound final : SoundSystem {
+    std::vector<std::string> calls;
+
+    int32_t load(const char*, bool) override { return 0; }
+    void play(const char* name, bool loop) override {
+        calls.push_back(std::string("play ") + name + (loop ? " looping" : " once"));
+    }
+    void stop(const char*) override {}
+    int32_t setVolume(const char* name, int32_t volume) override {
+        calls.push_back(std::string("volume ") + name + " " + std::to_string(volume));
+        return 0;
+    }
+    void pause(const char*, bool) override {}
+    void pauseAll(bool) override {}
+    bool isActive(const char*) override { return false; }
+    int32_t position(const char*) override { return -1; }
+    int32_t lipSyncValue() override { return 0; }
+    void update() override {}
+    void stopAll() override {}
+    void setReverb(int32_t count, const int32_t* a, const int32_t* b, const int32_t* c) override {
+        std::string call = "reverb " + std::to_string(count);
+        for (int32_t i = 0; i < count; ++i)
+            call += " " + std::to_string(a[i]) + "/" + std::to_string(b[i]) + "/" + std::to_string(c[i]);
+        calls.push_back(call);
+    }
+};
+
+class EngineSoundTest : public testing::Test {
+protected:
+    EngineSoundTest()
+        : m_previousSound(std::exchange(g_sound, &sound)), m_previousMusic(std::exchange(g_music, &music)) {
+        scripts.loadModule(module, "import engine\n");
+    }
+    ~EngineSoundTest() override {
+        g_sound = m_previousSound;
+        g_music = m_previousMusic;
+    }
+    void TearDown() override { EXPECT_TRUE(scripts.takeErrors().empty()); }
+
+    std::string run(const std::string& expression) { return scripts.repr(module, expression); }
+
+    ScriptTestHost& scripts = ScriptTestHost::Get();
+    std::string module = UniqueModuleName("levelSound");
+    LoggingSound sound;
+    MusicTrack music{[](int32_t) { return 128; }};
+
+private:
+    SoundSystem* m_previousSound;
+    MusicPlayer* m_previousMusic;
+};
+
+TEST_F(EngineSoundTest, PlaySoundPlaysOnceThenSetsItsOwnVolume) {
+    EXPECT_EQ(run("engine.PlaySound('speech\\\\hello.wav', 300)"), "None");
+    EXPECT_EQ(sound.calls,
+              (std::vector<std::string>{"play speech\\hello.wav once", "volume speech\\hello.wav 300"}));
+}
+
+TEST_F(EngineSoundTest, StartMusicOnlyNamesTheWantedTrack) {
+    EXPECT_EQ(run("engine.StartMusic('music\\\\theme.wav')"), "None");
+    EXPECT_STREQ(music.wanted(), "music\\theme.wav");
+    EXPECT_STREQ(music.current(), "Empty");
+    EXPECT_TRUE(sound.calls.empty());
+}
+
+TEST_F(EngineSoundTest, SetReverbReadsUpToTheFirstListsLengthAndZerosWhatTheOthersLack) {
+    const struct {
+        const char* call;
+        const char* expected; // the sound system's call, or the script's error
+    } cases[] = {
+        {"engine.SetReverb([1, 2, 3], [4, 5, 6], [7, 8, 9])", "reverb 3 1/4/7 2/5/8 3/6/9"},
+        {"engine.SetReverb([1, 2, 3])", "reverb 3 1/0/0 2/0/0 3/0/0"},
+        {"engine.SetReverb([1, 2, 3], [4])", "reverb 3 1/4/0 2/0/0 3/0/0"},
+        {"engine.SetReverb([1], [4, 5, 6], [7, 8])", "reverb 1 1/4/7"},
+        {"engine.SetReverb([])", "reverb 0"},
+        {"engine.SetReverb(list(range(20)))",
+         "reverb 16 0/0/0 1/0/0 2/0/0 3/0/0 4/0/0 5/0/0 6/0/0 7/0/0 8/0/0 9/0/0 10/0/0 11/0/0 12/0/0 13/0/0 "
+         "14/0/0 15/0/0"},
+        {"engine.SetReverb((1, 2))",
+         "<error: engine.SetReverb: argument 1 must be a list of integers, not tuple>"},
+        {"engine.SetReverb([1], 'x')",
+         "<error: engine.SetReverb: argument 2 must be a list of integers, not str>"},
+        {"engine.SetReverb([1, 'x'])", "<error: 'str' object cannot be interpreted as an integer>"},
+    };
+    for (const auto& c : cases) {
+        sound.calls.clear();
+        scripts.host().engineCallCount = 0;
+        const std::string result = run(c.call);
+        if (result == "None") {
+            ASSERT_EQ(sound.calls.size(), 1u) << c.call;
+            EXPECT_EQ(sound.calls[0], c.expected) << c.call;
+        } else {
+            EXPECT_EQ(result, c.expected) << c.call;
+            EXPECT_TRUE(sound.calls.empty()) << c.call;
+        }
+        EXPECT_EQ(scripts.host().engineCallCount, 1) << c.call << ": counted, whatever it does";
+    }
+}
+
+} // namespace
+} // namespace qm::test
