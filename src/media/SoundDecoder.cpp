@@ -150,8 +150,15 @@ bool SoundDecoder::open(std::string& error) {
     }
     codec->format->pb = codec->io;
     codec->format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    // The container is known from the resource; nothing is guessed from the bytes.
-    const AVInputFormat* input = av_find_input_format(m_container == SoundContainer::Ogg ? "ogg" : "wav");
+    // The codec is the one the header names. Without this, a 16-bit PCM stream is probed again for
+    // other codecs with every packet read (over all the data read so far), which costs more than the
+    // decoding itself.
+    codec->format->max_probe_packets = 0;
+    // The container is known from the resource; nothing is guessed from the bytes. (The lookup walks
+    // every demuxer by name, so it is made once.)
+    static const AVInputFormat* const ogg = av_find_input_format("ogg");
+    static const AVInputFormat* const wav = av_find_input_format("wav");
+    const AVInputFormat* input = m_container == SoundContainer::Ogg ? ogg : wav;
     int status = avformat_open_input(&codec->format, nullptr, input, nullptr);
     if (status < 0) {
         codec->format = nullptr; // freed by the failed open
