@@ -4,7 +4,8 @@
 //    the first buffer), against one 16.7 ms frame of a 60 Hz display;
 //  - 20 sounds playing at once on the loopback device (headless): the process's CPU time for one
 //    second of the game (50 frames of 20 ms: the sweep, the refills, the decoding and the mix), against
-//    that second. Once with 20 Ogg Vorbis tracks, once with 20 PCM WAV files.
+//    that second. With 20 Ogg Vorbis tracks, with 20 PCM WAV files, and with what a scene plays (one
+//    Ogg music track under 19 PCM sounds).
 // The "of_a_frame" and "of_real_time" counters are the ratios (docs/benchmarks.md).
 #include "app/Runtime.h"
 #include "media/ArchiveBuilder.h"
@@ -140,10 +141,14 @@ void StartMusicTrack(benchmark::State& state) {
 }
 BENCHMARK(StartMusicTrack)->Unit(benchmark::kMicrosecond);
 
+// `kind`: "ogg" or "pcm" for 20 of one kind, "mixed" for one Ogg track and 19 PCM sounds (the music
+// under a scene's effects and speech).
 void TwentyStreams(benchmark::State& state, const char* kind) {
     SoundArchive& sounds = archive();
-    for (int32_t i = 0; i < kStreams; ++i)
-        sounds.sound->play(("loop\\" + std::string(kind) + std::to_string(i) + ".wav").c_str(), true);
+    for (int32_t i = 0; i < kStreams; ++i) {
+        const std::string type = std::string(kind) == "mixed" ? (i == 0 ? "ogg" : "pcm") : kind;
+        sounds.sound->play(("loop\\" + type + std::to_string(i) + ".wav").c_str(), true);
+    }
     for (auto _ : state) {
         for (int32_t frame = 0; frame < 50; ++frame) {
             qm::FrameTicks += 20;
@@ -157,6 +162,7 @@ void TwentyStreams(benchmark::State& state, const char* kind) {
 }
 BENCHMARK_CAPTURE(TwentyStreams, ogg, "ogg")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(TwentyStreams, pcm, "pcm")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(TwentyStreams, mixed, "mixed")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 
