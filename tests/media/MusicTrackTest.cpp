@@ -2,6 +2,7 @@
 
 #include "app/Runtime.h"
 #include "media/SoundSystem.h"
+#include "support/RecordingSound.h"
 
 #include <string>
 #include <utility>
@@ -11,29 +12,6 @@
 
 namespace qm::test {
 namespace {
-
-// The sound system as the music sees it: plays, stops and volumes, logged in order.
-struct RecordingSound final : SoundSystem {
-    std::vector<std::string> calls;
-    std::vector<int32_t> volumes; // of every setVolume, in order
-
-    int32_t load(const char*, bool) override { return 0; }
-    void play(const char* name, bool loop) override {
-        calls.push_back(std::string("play ") + name + (loop ? " looping" : ""));
-    }
-    void stop(const char* name) override { calls.push_back(std::string("stop ") + name); }
-    int32_t setVolume(const char*, int32_t volume) override {
-        volumes.push_back(volume);
-        return 0;
-    }
-    void pause(const char*, bool) override {}
-    void pauseAll(bool) override {}
-    bool isActive(const char*) override { return false; }
-    int32_t position(const char*) override { return -1; }
-    int32_t lipSyncValue() override { return 0; }
-    void update() override {}
-    void stopAll() override {}
-};
 
 class MusicTrackTest : public testing::Test {
 protected:
@@ -70,7 +48,8 @@ TEST_F(MusicTrackTest, StartsWithNoTrackAndFadesTheFirstOneInOneStepAFrame) {
     EXPECT_EQ(music.state(), MusicTrack::FadingOut);
     EXPECT_EQ(music.savedTrack(), "music\\theme.wav") << "while fading out, the wanted track";
     music.update(); // already at 0: the swap
-    EXPECT_EQ(sound.calls, (std::vector<std::string>{"stop Empty", "play music\\theme.wav looping"}));
+    EXPECT_EQ(sound.startsAndStops(),
+              (std::vector<std::string>{"stop Empty", "play music\\theme.wav looping"}));
     EXPECT_EQ(sound.volumes, (std::vector<int32_t>{0}));
     EXPECT_EQ(music.state(), MusicTrack::FadingIn);
 
@@ -101,18 +80,18 @@ TEST_F(MusicTrackTest, ANewTrackFadesOutTheOldOneFirst) {
     music.request("a.wav");
     settle();
     settle();
-    sound.calls.clear();
+    sound.log.clear();
     sound.volumes.clear();
 
     music.request("B.WAV");
     int32_t frames = 0;
-    while (sound.calls.empty() && frames < 1000) {
+    while (sound.startsAndStops().empty() && frames < 1000) {
         music.update();
         ++frames;
     }
     // One frame notices the request, 255 step down to 0, the next swaps the tracks.
     EXPECT_EQ(frames, 257);
-    EXPECT_EQ(sound.calls, (std::vector<std::string>{"stop a.wav", "play B.WAV looping"}));
+    EXPECT_EQ(sound.startsAndStops(), (std::vector<std::string>{"stop a.wav", "play B.WAV looping"}));
     EXPECT_EQ(sound.volumes.front(), 254);
     EXPECT_EQ(sound.volumes[254], 0);
 
@@ -127,7 +106,7 @@ TEST_F(MusicTrackTest, TheTrackThatFadesOutWantedAgainFadesBackInWithoutARestart
     music.request("a.wav");
     settle();
     settle();
-    sound.calls.clear();
+    sound.log.clear();
 
     music.request("b.wav");
     for (int i = 0; i < 100; ++i)
@@ -135,7 +114,7 @@ TEST_F(MusicTrackTest, TheTrackThatFadesOutWantedAgainFadesBackInWithoutARestart
     EXPECT_EQ(music.level(), 156);
     music.request("a.wav");
     EXPECT_EQ(settle(), 156 + 1 + 255 + 1) << "down to 0, the turn, and up again";
-    EXPECT_TRUE(sound.calls.empty()) << "a.wav was neither stopped nor started again";
+    EXPECT_TRUE(sound.startsAndStops().empty()) << "a.wav was neither stopped nor started again";
     EXPECT_EQ(music.level(), 255);
 
     // Another request while fading in turns the fade around at once.
@@ -150,17 +129,17 @@ TEST_F(MusicTrackTest, TheTrackThatFadesOutWantedAgainFadesBackInWithoutARestart
     EXPECT_EQ(music.state(), MusicTrack::FadingOut);
     EXPECT_EQ(music.level(), 2);
     settle();
-    EXPECT_EQ(sound.calls.back(), "play c.wav looping");
+    EXPECT_EQ(sound.startsAndStops().back(), "play c.wav looping");
 }
 
 TEST_F(MusicTrackTest, ResetStopsTheTrackAndALoadedGameFadesOverToItsOwn) {
     music.request("a.wav");
     settle();
     settle();
-    sound.calls.clear();
+    sound.log.clear();
     musicVolume = 40;
     music.reset();
-    EXPECT_EQ(sound.calls, (std::vector<std::string>{"stop a.wav"}));
+    EXPECT_EQ(sound.startsAndStops(), (std::vector<std::string>{"stop a.wav"}));
     EXPECT_STREQ(music.current(), "Empty");
     EXPECT_EQ(music.level(), 0);
     EXPECT_EQ(music.target(), 40);
@@ -169,7 +148,7 @@ TEST_F(MusicTrackTest, ResetStopsTheTrackAndALoadedGameFadesOverToItsOwn) {
     EXPECT_STREQ(music.wanted(), "saved.wav");
     settle();
     settle();
-    EXPECT_EQ(sound.calls.back(), "play saved.wav looping");
+    EXPECT_EQ(sound.startsAndStops().back(), "play saved.wav looping");
     EXPECT_EQ(music.level(), 40);
 }
 

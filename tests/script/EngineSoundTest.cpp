@@ -2,6 +2,7 @@
 #include "media/MusicTrack.h"
 #include "media/SoundSystem.h"
 #include "script/ScriptTestHost.h"
+#include "support/RecordingSound.h"
 
 #include <string>
 #include <utility>
@@ -11,34 +12,6 @@
 
 namespace qm::test {
 namespace {
-
-// The sound system as the engine functions reach it: every call, logged in order.
-struct LoggingSound final : SoundSystem {
-    std::vector<std::string> calls;
-
-    int32_t load(const char*, bool) override { return 0; }
-    void play(const char* name, bool loop) override {
-        calls.push_back(std::string("play ") + name + (loop ? " looping" : " once"));
-    }
-    void stop(const char*) override {}
-    int32_t setVolume(const char* name, int32_t volume) override {
-        calls.push_back(std::string("volume ") + name + " " + std::to_string(volume));
-        return 0;
-    }
-    void pause(const char*, bool) override {}
-    void pauseAll(bool) override {}
-    bool isActive(const char*) override { return false; }
-    int32_t position(const char*) override { return -1; }
-    int32_t lipSyncValue() override { return 0; }
-    void update() override {}
-    void stopAll() override {}
-    void setReverb(int32_t count, const int32_t* a, const int32_t* b, const int32_t* c) override {
-        std::string call = "reverb " + std::to_string(count);
-        for (int32_t i = 0; i < count; ++i)
-            call += " " + std::to_string(a[i]) + "/" + std::to_string(b[i]) + "/" + std::to_string(c[i]);
-        calls.push_back(call);
-    }
-};
 
 class EngineSoundTest : public testing::Test {
 protected:
@@ -56,7 +29,7 @@ protected:
 
     ScriptTestHost& scripts = ScriptTestHost::Get();
     std::string module = UniqueModuleName("levelSound");
-    LoggingSound sound;
+    RecordingSound sound;
     MusicTrack music{[](int32_t) { return 128; }};
 
 private:
@@ -66,7 +39,7 @@ private:
 
 TEST_F(EngineSoundTest, PlaySoundPlaysOnceThenSetsItsOwnVolume) {
     EXPECT_EQ(run("engine.PlaySound('speech\\\\hello.wav', 300)"), "None");
-    EXPECT_EQ(sound.calls,
+    EXPECT_EQ(sound.log,
               (std::vector<std::string>{"play speech\\hello.wav once", "volume speech\\hello.wav 300"}));
 }
 
@@ -74,7 +47,7 @@ TEST_F(EngineSoundTest, StartMusicOnlyNamesTheWantedTrack) {
     EXPECT_EQ(run("engine.StartMusic('music\\\\theme.wav')"), "None");
     EXPECT_STREQ(music.wanted(), "music\\theme.wav");
     EXPECT_STREQ(music.current(), "Empty");
-    EXPECT_TRUE(sound.calls.empty());
+    EXPECT_TRUE(sound.log.empty());
 }
 
 TEST_F(EngineSoundTest, SetReverbReadsUpToTheFirstListsLengthAndZerosWhatTheOthersLack) {
@@ -97,15 +70,15 @@ TEST_F(EngineSoundTest, SetReverbReadsUpToTheFirstListsLengthAndZerosWhatTheOthe
         {"engine.SetReverb([1, 'x'])", "<error: 'str' object cannot be interpreted as an integer>"},
     };
     for (const auto& c : cases) {
-        sound.calls.clear();
+        sound.log.clear();
         scripts.host().engineCallCount = 0;
         const std::string result = run(c.call);
         if (result == "None") {
-            ASSERT_EQ(sound.calls.size(), 1u) << c.call;
-            EXPECT_EQ(sound.calls[0], c.expected) << c.call;
+            ASSERT_EQ(sound.log.size(), 1u) << c.call;
+            EXPECT_EQ(sound.log[0], c.expected) << c.call;
         } else {
             EXPECT_EQ(result, c.expected) << c.call;
-            EXPECT_TRUE(sound.calls.empty()) << c.call;
+            EXPECT_TRUE(sound.log.empty()) << c.call;
         }
         EXPECT_EQ(scripts.host().engineCallCount, 1) << c.call << ": counted, whatever it does";
     }
