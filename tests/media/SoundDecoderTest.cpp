@@ -25,12 +25,14 @@ std::vector<int16_t> decodeAll(SoundDecoder& decoder, int32_t piece = 1000) {
     }
 }
 
+// The decoder borrows the bytes: the caller keeps them.
 std::unique_ptr<SoundDecoder> open(const std::vector<uint8_t>& bytes, SoundContainer container) {
     std::string error;
     std::unique_ptr<SoundDecoder> decoder = SoundDecoder::Open(bytes, container, error);
     EXPECT_TRUE(decoder) << error;
     return decoder;
 }
+std::unique_ptr<SoundDecoder> open(std::vector<uint8_t>&& bytes, SoundContainer container) = delete;
 
 TEST(SoundDecoderTest, PcmComesBackSampleForSampleAtItsOwnRateAndChannels) {
     for (const auto& [rate, channels] : {std::pair{22050, 1}, std::pair{44100, 2}, std::pair{11025, 2}}) {
@@ -58,7 +60,8 @@ TEST(SoundDecoderTest, OtherCodecsAndMoreChannelsBecomeSixteenBitMonoOrStereo) {
     EXPECT_EQ(decodeAll(*decoder), (std::vector<int16_t>{0, 0x4000, -0x4000, 0x7F00}));
 
     // Six channels are mixed down to two.
-    auto surround = open(MakeWav(Tone(8000, 6, 800), 8000, 6), SoundContainer::Wav);
+    const std::vector<uint8_t> sixChannels = MakeWav(Tone(8000, 6, 800), 8000, 6);
+    auto surround = open(sixChannels, SoundContainer::Wav);
     ASSERT_TRUE(surround);
     EXPECT_EQ(surround->channels(), 2);
     EXPECT_EQ(decodeAll(*surround).size(), 800u * 2);
@@ -115,7 +118,8 @@ TEST(SoundDecoderTest, DamagedSoundsAreRefusedOrEndWhereTheyBreak) {
     }
 
     // Cut in the middle of the samples: what is there plays, then the sound ends.
-    auto cutWav = open(std::vector<uint8_t>(wav.begin(), wav.begin() + 44 + 2000), SoundContainer::Wav);
+    const std::vector<uint8_t> cutAt1000(wav.begin(), wav.begin() + 44 + 2000);
+    auto cutWav = open(cutAt1000, SoundContainer::Wav);
     ASSERT_TRUE(cutWav);
     EXPECT_EQ(decodeAll(*cutWav).size(), 1000u);
     const std::vector<uint8_t> cut(ogg.begin(), ogg.begin() + std::ptrdiff_t(ogg.size() * 3 / 4));
