@@ -59,8 +59,27 @@ struct SoundDecoder::Codec {
     int convertedFormat = -1;
     int convertedRate = 0;
 
+    // Converted samples: those from pendingAt to pendingEnd are still to be handed out (counted in
+    // samples, not frames). The buffer only grows, so converting never clears memory first.
     std::vector<int16_t> pending;
-    size_t pendingAt = 0; // in samples, not frames
+    size_t pendingAt = 0;
+    size_t pendingEnd = 0;
+
+    bool hasPending() const { return pendingAt < pendingEnd; }
+
+    // Converts `frames` frames of `input` (null: what the converter still holds) into the pending
+    // samples.
+    void convert(const uint8_t** input, int frames, int channels) {
+        pendingAt = pendingEnd = 0;
+        const int room = swr_get_out_samples(converter, frames);
+        if (room <= 0)
+            return;
+        if (pending.size() < size_t(room) * size_t(channels))
+            pending.resize(size_t(room) * size_t(channels));
+        auto* out = reinterpret_cast<uint8_t*>(pending.data());
+        const int made = swr_convert(converter, &out, room, input, frames);
+        pendingEnd = made > 0 ? size_t(made) * size_t(channels) : 0;
+    }
 
     ~Codec() {
         swr_free(&converter);
@@ -249,15 +268,13 @@ int32_t SoundDecoder::read(int16_t* out, int32_t frames) {
     Codec& codec = *m_codec;
     int32_t written = 0;
     while (written < frames) {
-        if (codec.pendingAt >= codec.pending.size()) {
-            codec.pending.clear();
-            codec.pendingAt = 0;
+        if (!codec.hasPending()) {
             if (codec.over || !decodeMore())
                 break;
             continue;
         }
         const size_t wanted = size_t(frames - written) * size_t(m_channels);
-        const size_t count = std::min(wanted, codec.pending.size() - codec.pendingAt);
+        const size_t count = std::min(wanted, codec.pendingEnd - codec.pendingAt);
         std::memcpy(out + size_t(written) * size_t(m_channels), codec.pending.data() + codec.pendingAt,
                     count * sizeof(int16_t));
         codec.pendingAt += count;
@@ -302,35 +319,18 @@ bool SoundDecoder::decodeMore() {
                 codec.convertedRate = frame.sample_rate;
             }
             av_channel_layout_uninit(&layout);
-            const int room = swr_get_out_samples(codec.converter, frame.nb_samples);
-            if (room > 0) {
-                codec.pending.resize(size_t(room) * size_t(m_channels));
-                auto* out = reinterpret_cast<uint8_t*>(codec.pending.data());
-                const int made =
-                    swr_convert(codec.converter, &out, room, const_cast<const uint8_t**>(frame.extended_data),
-                                frame.nb_samples);
-                codec.pending.resize(made > 0 ? size_t(made) * size_t(m_channels) : 0);
-                codec.pendingAt = 0;
-            }
+            codec.convert(const_cast<const uint8_t**>(frame.extended_data), frame.nb_samples, m_channels);
             av_frame_unref(codec.frame);
-            if (!codec.pending.empty())
+            if (codec.hasPending())
                 return true;
             continue;
         }
         if (status == AVERROR_EOF) {
             // What a resampling converter still holds comes last.
-            if (codec.converter) {
-                const int room = swr_get_out_samples(codec.converter, 0);
-                if (room > 0) {
-                    codec.pending.resize(size_t(room) * size_t(m_channels));
-                    auto* out = reinterpret_cast<uint8_t*>(codec.pending.data());
-                    const int made = swr_convert(codec.converter, &out, room, nullptr, 0);
-                    codec.pending.resize(made > 0 ? size_t(made) * size_t(m_channels) : 0);
-                    codec.pendingAt = 0;
-                }
-            }
+            if (codec.converter)
+                codec.convert(nullptr, 0, m_channels);
             codec.over = true;
-            return !codec.pending.empty();
+            return codec.hasPending();
         }
         if (status != AVERROR(EAGAIN)) {
             codec.over = true; // the decoder broke down: the sound ends here
