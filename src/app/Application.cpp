@@ -260,9 +260,10 @@ void Application::shutDown(uint32_t lastFrame) {
                 m_options.screenshots[i].first, lastFrame, m_options.screenshots[i].second.c_str());
         }
     }
-    // The sound device is closed properly; the other objects live until the process ends.
-    SoundSystem* sound = std::exchange(g_sound, nullptr);
-    delete sound;
+    // The music and the sounds end, and the sound device is closed properly; the other objects live
+    // until the process ends.
+    delete std::exchange(g_music, nullptr);
+    delete std::exchange(g_sound, nullptr);
     Trace().close();
 }
 
