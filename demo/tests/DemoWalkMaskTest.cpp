@@ -56,6 +56,16 @@ protected:
         return ok;
     }
 
+    // A level's mask and its quarter-size copy, at the sizes of the level's picture.
+    static void readLevel(const MaskCase& c, RawMask& full, RawMask& small) {
+        ASSERT_TRUE(readMask(std::string("MASK\\") + c.level + ".TIF", full));
+        ASSERT_TRUE(readMask(std::string("MASK\\small\\") + c.level + ".TIF", small));
+        ASSERT_EQ(full.width, c.width);
+        ASSERT_EQ(full.height, c.height);
+        ASSERT_EQ(small.width, c.width / kCell);
+        ASSERT_EQ(small.height, c.height / kCell);
+    }
+
     static float scaleAt(const MaskCase& c, uint8_t value) {
         const float depth = float(kWall - value) * c.depthPerUnit;
         return std::min(1.0f, c.focus * (c.scaleFactor / (depth + c.focus)));
@@ -107,12 +117,7 @@ TEST_F(DemoWalkMasks, SmallCopyAgreesWithTheFullMaskCellByCell) {
     for (const MaskCase& c : maskCases()) {
         SCOPED_TRACE(c.level);
         RawMask full, small;
-        ASSERT_TRUE(readMask(std::string("MASK\\") + c.level + ".TIF", full));
-        ASSERT_TRUE(readMask(std::string("MASK\\small\\") + c.level + ".TIF", small));
-        ASSERT_EQ(full.width, c.width);
-        ASSERT_EQ(full.height, c.height);
-        ASSERT_EQ(small.width, c.width / kCell);
-        ASSERT_EQ(small.height, c.height / kCell);
+        ASSERT_NO_FATAL_FAILURE(readLevel(c, full, small));
         int32_t ground = 0;
         for (int32_t cy = 0; cy < small.height; ++cy) {
             for (int32_t cx = 0; cx < small.width; ++cx) {
@@ -140,8 +145,7 @@ TEST_F(DemoWalkMasks, NamedPlacesAreGroundAndAllGroundIsOnePiece) {
     for (const MaskCase& c : maskCases()) {
         SCOPED_TRACE(c.level);
         RawMask full, small;
-        ASSERT_TRUE(readMask(std::string("MASK\\") + c.level + ".TIF", full));
-        ASSERT_TRUE(readMask(std::string("MASK\\small\\") + c.level + ".TIF", small));
+        ASSERT_NO_FATAL_FAILURE(readLevel(c, full, small));
         for (const Place& place : c.places)
             EXPECT_NE(full.at(place.x, place.y), kWall) << place.name;
 
@@ -178,8 +182,8 @@ TEST_F(DemoWalkMasks, NamedPlacesAreGroundAndAllGroundIsOnePiece) {
 TEST_F(DemoWalkMasks, DepthsGiveTheScalesAndDepthsTheReadmePromises) {
     for (const MaskCase& c : maskCases()) {
         SCOPED_TRACE(c.level);
-        RawMask full;
-        ASSERT_TRUE(readMask(std::string("MASK\\") + c.level + ".TIF", full));
+        RawMask full, small;
+        ASSERT_NO_FATAL_FAILURE(readLevel(c, full, small));
         const int32_t x = c.places[0].x;
         int32_t farRow = 0;
         while (farRow < c.height && full.at(x, farRow) == kWall)
