@@ -207,7 +207,12 @@ void Screen::render() {
     }
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
-    SDL_RenderCopy(m_renderer, m_texture, &m_view, nullptr);
+    // An overlay over the whole screen hides the picture under it: that picture is not drawn.
+    const bool covered = overlayShown() && m_overlayRect.x <= 0 && m_overlayRect.y <= 0 &&
+                         m_overlayRect.x + m_overlayRect.w >= kWidth &&
+                         m_overlayRect.y + m_overlayRect.h >= kHeight;
+    if (!covered)
+        SDL_RenderCopy(m_renderer, m_texture, &m_view, nullptr);
     if (overlayShown())
         SDL_RenderCopy(m_renderer, m_overlay->texture(), nullptr, &m_overlayRect);
     SDL_RenderPresent(m_renderer);
