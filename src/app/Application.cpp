@@ -16,6 +16,7 @@
 #include "platform/Trace.h"
 #include "platform/WallClock.h"
 #include "script/ScriptHost.h"
+#include "world/HeroList.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -208,6 +209,10 @@ void Application::startUp() {
     // script thread, which waits for its first turn. The game attaches itself to the script host.
     g_scripts = new ScriptHost();
     g_game = new Game();
+    // The heroes with their walk mask: the game's roster, and the hero that the view follows.
+    auto* heroes = new HeroList; // lives until the process ends
+    g_game->attachHeroes(heroes);
+    g_display->setPrimaryHeroView(heroes);
 
     // 14. The game reads the player's options and enters the level "init", which imports the module
     // "init" and runs its "Init" and "Start".
