@@ -16,6 +16,9 @@ case.json holds:
   unreached   frame numbers whose screenshot must not be written (the run ended before them)
   remove      files to delete from the copied game folder before the run (list)
   seed_hex    {"name": "hex bytes"}: files written into the copied game folder before the run
+  prepare     a generator script, relative to the case folder, run before the run with the copied
+              game folder as its argument and the tools on the PATH (for resources that are drawn
+              from descriptions instead of being committed)
   files       {"name": "expected file"}: files the run must leave in the game folder, byte for byte
   files_hex   {"name": "hex bytes"}: the same, with the expected bytes written in the case as hex
               (blanks between them are ignored)
@@ -127,6 +130,17 @@ def main():
         with open(os.path.join(game, name), "wb") as f:
             f.write(bytes.fromhex("".join(hex_bytes.split())))
 
+    env = dict(os.environ)
+    env["XDG_CACHE_HOME"] = os.path.join(opts.work, "cache")
+    env["PATH"] = opts.tools + os.pathsep + env.get("PATH", "")
+    if "prepare" in case:
+        prepared = subprocess.run([sys.executable, os.path.join(opts.case, case["prepare"]), game], env=env,
+                                  capture_output=True, timeout=120)
+        if prepared.returncode != 0:
+            print("preparing the game folder failed:\n" + prepared.stdout.decode("utf-8", "replace") +
+                  prepared.stderr.decode("utf-8", "replace"))
+            return 1
+
     trace = os.path.join(opts.work, "trace.jsonl")
     command = [opts.program, "--headless", "--fixed-step", str(case.get("step", 20)),
                "--frames", str(case.get("frames", 50)), "--trace", trace]
@@ -139,9 +153,6 @@ def main():
     command += case.get("args", [])
     command.append(game)
 
-    env = dict(os.environ)
-    env["XDG_CACHE_HOME"] = os.path.join(opts.work, "cache")
-    env["PATH"] = opts.tools + os.pathsep + env.get("PATH", "")
     result = subprocess.run(command, cwd=opts.work, env=env, capture_output=True, timeout=case.get("timeout", 120))
     stderr = result.stderr.decode("utf-8", "replace")
     failures = []
