@@ -61,7 +61,7 @@ WalkMask::WalkMask() {
     m_cost.resize(kInitialCells, kUnreached);
     m_queue.resize(kInitialQueue);
     m_pathCells.reserve(kInitialPathCells);
-    m_pathCodes.reserve(kInitialPathCells * 4);
+    m_pathCodes.reserve(kInitialPathCells);
 }
 
 // --- The mask ---
@@ -81,9 +81,7 @@ void WalkMask::load(const char* name) {
 
     readMaskPicture(m_maskName, m_width, m_height, m_pixels);
     readMaskPicture(m_smallMaskName, m_smallWidth, m_smallHeight, m_smallPixels);
-    if (m_cost.size() < m_smallPixels.size())
-        m_cost.resize(m_smallPixels.size(), kUnreached);
-    m_blockers.clear();
+    prepareSearch();
 }
 
 void WalkMask::setPixels(int32_t width, int32_t height, std::vector<uint8_t> full, int32_t smallWidth,
@@ -99,8 +97,15 @@ void WalkMask::setPixels(int32_t width, int32_t height, std::vector<uint8_t> ful
     m_smallWidth = smallFits ? smallWidth : 0;
     m_smallHeight = smallFits ? smallHeight : 0;
     m_smallPixels = smallFits ? std::move(small) : std::vector<uint8_t>{};
+    prepareSearch();
+}
+
+void WalkMask::prepareSearch() {
     if (m_cost.size() < m_smallPixels.size())
         m_cost.resize(m_smallPixels.size(), kUnreached);
+    m_openCells.resize(m_smallPixels.size());
+    for (size_t i = 0; i < m_smallPixels.size(); ++i)
+        m_openCells[i] = m_smallPixels[i] == kWall ? 0 : kUnreached;
     m_blockers.clear();
 }
 
@@ -237,23 +242,13 @@ const Hero* WalkMask::blockerHeroAt(int32_t x, int32_t y) const {
 
 void WalkMask::growQueue() {
     // Full: the tail has met the head. The cells keep their order, from the head on.
-    std::vector<int32_t> larger(m_queue.size() * 2);
+    std::vector<PathPoint> larger(m_queue.size() * 2);
     const size_t count = m_queue.size();
     for (size_t i = 0; i < count; ++i)
-        larger[i] = m_queue[(m_queueHead + i) % count];
+        larger[i] = m_queue[(m_queueHead + i) & (count - 1)];
     m_queue = std::move(larger);
     m_queueHead = 0;
     m_queueTail = count;
-}
-
-void WalkMask::push(int32_t cell, uint32_t cost) {
-    if (cost >= m_cost[size_t(cell)])
-        return;
-    m_cost[size_t(cell)] = cost;
-    m_queue[m_queueTail] = cell;
-    m_queueTail = (m_queueTail + 1) % m_queue.size();
-    if (m_queueTail == m_queueHead)
-        growQueue();
 }
 
 void WalkMask::findPath(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, WalkPath& path) {
@@ -267,67 +262,122 @@ void WalkMask::findPath(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, 
     const auto inGrid = [this](int32_t cx, int32_t cy) {
         return cx >= 0 && cy >= 0 && cx < m_smallWidth && cy < m_smallHeight;
     };
+    // A cell whose eight neighbours all lie in the grid.
+    const auto isInside = [this](int32_t cx, int32_t cy) {
+        return uint32_t(cx - 1) < uint32_t(m_smallWidth - 2) &&
+               uint32_t(cy - 1) < uint32_t(m_smallHeight - 2);
+    };
     if (!inGrid(startX, startY) || !inGrid(goalX, goalY)) {
         m_blockers.clear();
         return;
     }
 
-    // Breadth-first relaxation from the start until the goal comes out of the queue.
-    const size_t cells = size_t(m_smallWidth) * size_t(m_smallHeight);
-    std::fill_n(m_cost.begin(), cells, kUnreached);
-    m_queueHead = 0;
-    m_queueTail = 0;
-    const int32_t goal = cellIndex(goalX, goalY);
-    push(cellIndex(startX, startY), 0);
-    // Neighbours in the order they are pushed: the four straight steps, then the diagonals.
-    static constexpr std::array<GridStep, 8> kExpandOrder = {
-        GridStep{0, 1}, GridStep{0, -1}, GridStep{1, 0},   GridStep{-1, 0},
-        GridStep{1, 1}, GridStep{1, -1}, GridStep{-1, -1}, GridStep{-1, 1},
-    };
-    while (m_queueHead != m_queueTail) {
-        const int32_t cell = m_queue[m_queueHead];
-        m_queueHead = (m_queueHead + 1) % m_queue.size();
-        if (cell == goal)
-            break;
-        const uint32_t cost = m_cost[size_t(cell)];
-        const int32_t cx = cell % m_smallWidth;
-        const int32_t cy = cell / m_smallWidth;
-        for (size_t i = 0; i < kExpandOrder.size(); ++i) {
-            const int32_t nx = cx + kExpandOrder[i].dx;
-            const int32_t ny = cy + kExpandOrder[i].dy;
-            if (walkableCell(nx, ny) != 0)
-                push(cellIndex(nx, ny), cost + (i < 4 ? 2 : 3));
-        }
+    // Breadth-first relaxation from the start until the goal comes out of the queue; a cell is queued
+    // again whenever a cheaper way to it turns up. The cost grid holds cost + 1 for every cell reached,
+    // kUnreached for walkable cells not reached yet, and 0 for cells that are not walkable (walls, and
+    // the cells under the blockers' scaled footprints): no cost is ever below 0, so those are never
+    // queued, and the search asks nothing else of a neighbour.
+    const int32_t width = m_smallWidth;
+    const int32_t height = m_smallHeight;
+    const size_t cells = size_t(width) * size_t(height);
+    uint32_t* cost = m_cost.data();
+    std::copy_n(m_openCells.begin(), cells, m_cost.begin());
+    for (const Blocker& b : m_blockers) {
+        const int32_t r = b.radius / 4;
+        const int32_t bx = b.x / 4;
+        const int32_t by = b.y / 4;
+        for (int32_t cy = std::max(by - r / 3 + 1, 0); cy <= std::min(by + r / 3 - 1, height - 1); ++cy)
+            for (int32_t cx = std::max(bx - r + 1, 0); cx <= std::min(bx + r - 1, width - 1); ++cx)
+                cost[size_t(cellIndex(cx, cy))] = 0;
     }
+    // The start is queued whatever lies under it, so that a hero standing in a wall can walk out.
+    cost[size_t(cellIndex(startX, startY))] = 1;
+    PathPoint* queue = m_queue.data();
+    size_t wrap = m_queue.size() - 1; // the ring's size is a power of two
+    size_t head = 0;
+    size_t tail = 0;
+    queue[tail++] = PathPoint{startX, startY};
+    while (head != tail) {
+        const PathPoint at = queue[head];
+        head = (head + 1) & wrap;
+        if (at.x == goalX && at.y == goalY)
+            break;
+        uint32_t* const here = cost + cellIndex(at.x, at.y);
+        const bool inside = isInside(at.x, at.y);
+        const auto visit = [&](int32_t dx, int32_t dy, uint32_t step) {
+            if (!inside && !inGrid(at.x + dx, at.y + dy))
+                return;
+            uint32_t& known = here[ptrdiff_t(dy) * width + dx];
+            const uint32_t value = *here + step;
+            if (value >= known)
+                return;
+            known = value;
+            queue[tail] = PathPoint{at.x + dx, at.y + dy};
+            tail = (tail + 1) & wrap;
+            if (tail == head) {
+                m_queueHead = head;
+                m_queueTail = tail;
+                growQueue();
+                queue = m_queue.data();
+                wrap = m_queue.size() - 1;
+                head = m_queueHead;
+                tail = m_queueTail;
+            }
+        };
+        // The four straight steps (cost 2), then the diagonals (cost 3), in the order they are queued.
+        visit(0, 1, 2);
+        visit(0, -1, 2);
+        visit(1, 0, 2);
+        visit(-1, 0, 2);
+        visit(1, 1, 3);
+        visit(1, -1, 3);
+        visit(-1, -1, 3);
+        visit(-1, 1, 3);
+    }
+    m_queueHead = head;
+    m_queueTail = tail;
 
     // The walk back from the goal: at each cell, the neighbour of the lowest cost (the first of equal
     // ones) in this order, stored with the code of the step from the cell to it. Costs fall strictly
     // along the way, so it ends at the start, the one cell of cost 0; the bound only guards the loop.
+    // Read as cost + 1 - 1, a cell that is not walkable (0) wraps round to the largest value, above
+    // any cell reached.
     static constexpr std::array<int32_t, 8> kBackOrder = {2, 6, 4, 0, 3, 1, 5, 7};
-    if (m_cost[size_t(goal)] != kUnreached) {
+    std::array<ptrdiff_t, 8> back{};
+    for (size_t i = 0; i < back.size(); ++i)
+        back[i] =
+            ptrdiff_t(kGridSteps[size_t(kBackOrder[i])].dy) * width + kGridSteps[size_t(kBackOrder[i])].dx;
+    constexpr uint32_t kNoWay = kUnreached - 1; // from here on: never reached, or not walkable
+    const uint32_t goalCost = cost[size_t(cellIndex(goalX, goalY))];
+    if (goalCost != 0 && goalCost != kUnreached) {
         int32_t cx = goalX;
         int32_t cy = goalY;
         for (size_t steps = 0; !(cx == startX && cy == startY) && steps < cells; ++steps) {
-            uint32_t best = kUnreached;
-            int32_t bestCode = -1;
-            for (int32_t code : kBackOrder) {
-                const int32_t nx = cx + kGridSteps[size_t(code)].dx;
-                const int32_t ny = cy + kGridSteps[size_t(code)].dy;
-                const uint32_t cost = inGrid(nx, ny) ? m_cost[size_t(cellIndex(nx, ny))] : kUnreached;
-                if (cost < best) {
-                    best = cost;
-                    bestCode = code;
+            const uint32_t* here = cost + cellIndex(cx, cy);
+            std::array<uint32_t, 8> around{};
+            if (isInside(cx, cy)) {
+                around = {here[back[0]] - 1, here[back[1]] - 1, here[back[2]] - 1, here[back[3]] - 1,
+                          here[back[4]] - 1, here[back[5]] - 1, here[back[6]] - 1, here[back[7]] - 1};
+            } else {
+                for (size_t i = 0; i < around.size(); ++i) {
+                    const bool there = inGrid(cx + kGridSteps[size_t(kBackOrder[i])].dx,
+                                              cy + kGridSteps[size_t(kBackOrder[i])].dy);
+                    around[i] = there ? here[back[i]] - 1 : kNoWay;
                 }
             }
-            if (bestCode < 0) {
-                m_pathCells.clear();
-                m_pathCodes.clear();
+            // The lowest, the earlier of equal ones, found pairwise: which neighbour wins follows no
+            // pattern, so no branch is taken on it.
+            const auto lower = [&around](size_t first, size_t second) {
+                return around[second] < around[first] ? second : first;
+            };
+            const size_t best = lower(lower(lower(0, 1), lower(2, 3)), lower(lower(4, 5), lower(6, 7)));
+            if (around[best] >= kNoWay)
                 break;
-            }
-            cx += kGridSteps[size_t(bestCode)].dx;
-            cy += kGridSteps[size_t(bestCode)].dy;
+            const int32_t code = kBackOrder[best];
+            cx += kGridSteps[size_t(code)].dx;
+            cy += kGridSteps[size_t(code)].dy;
             m_pathCells.push_back(PathPoint{cx, cy});
-            m_pathCodes.insert(m_pathCodes.end(), 4, bestCode);
+            m_pathCodes.push_back(code);
         }
         if (!(cx == startX && cy == startY)) {
             m_pathCells.clear();
@@ -338,30 +388,31 @@ void WalkMask::findPath(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY, 
     // Four points a cell step, one a pixel, from each cell toward the next one nearer the start.
     const size_t count = m_pathCells.size();
     if (count >= 2) {
-        path.points.reserve((count - 1) * 4);
+        path.points.resize((count - 1) * 4);
         for (size_t k = 0; k + 1 < count; ++k) {
             const int32_t m = m_pathCells[k].x;
             const int32_t t = m_pathCells[k].y;
             const int32_t h = m_pathCells[k + 1].x;
             const int32_t o = m_pathCells[k + 1].y;
-            path.points.push_back(PathPoint{4 * m, 4 * t});
-            path.points.push_back(PathPoint{3 * m + h, 3 * t + o});
-            path.points.push_back(PathPoint{2 * (m + h), 2 * (t + o)});
-            path.points.push_back(PathPoint{m + 3 * h, t + 3 * o});
+            PathPoint* four = &path.points[4 * k];
+            four[0] = PathPoint{4 * m, 4 * t};
+            four[1] = PathPoint{3 * m + h, 3 * t + o};
+            four[2] = PathPoint{2 * (m + h), 2 * (t + o)};
+            four[3] = PathPoint{m + 3 * h, t + 3 * o};
         }
-        // Direction smoothing: a turn that lasts one cell (four points) keeps the direction walked
-        // before it; a run of more than six points sets a new one.
-        const size_t entries = path.points.size();
-        path.directions.resize(entries);
+        // Direction smoothing, over the codes of the first count - 1 cells, four points each: a turn
+        // that lasts one cell (four points) keeps the direction walked before it; a run of two cells
+        // or more (more than six points) sets a new one.
+        path.directions.resize(path.points.size());
         int32_t current = -1;
-        for (size_t run = 0; run < entries;) {
+        for (size_t run = 0; run + 1 < count;) {
             size_t end = run;
-            while (end < entries && m_pathCodes[end] == m_pathCodes[run])
+            while (end + 1 < count && m_pathCodes[end] == m_pathCodes[run])
                 ++end;
-            if (end - run > 6 || current < 0)
+            if (4 * (end - run) > 6 || current < 0)
                 current = m_pathCodes[run];
-            std::fill(path.directions.begin() + ptrdiff_t(run), path.directions.begin() + ptrdiff_t(end),
-                      current);
+            std::fill(path.directions.begin() + ptrdiff_t(4 * run),
+                      path.directions.begin() + ptrdiff_t(4 * end), current);
             run = end;
         }
     }

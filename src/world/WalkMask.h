@@ -67,10 +67,10 @@ class WalkMask {
 public:
     static constexpr uint8_t kWall = 255;
     static constexpr uint32_t kUnreached = 0xFFFFFFFF;
-    // The sizes the buffers start with: 75000 quarter cells (a 300 x 250 grid), 2000 queued cells,
-    // 2000 path cells.
+    // The sizes the buffers start with: 75000 quarter cells (a 300 x 250 grid), 2048 queued cells (the
+    // ring's size is a power of two), 2000 path cells.
     static constexpr size_t kInitialCells = 75000;
-    static constexpr size_t kInitialQueue = 2000;
+    static constexpr size_t kInitialQueue = 2048;
     static constexpr size_t kInitialPathCells = 2000;
     // How far the nearest walkable point is looked for, in pixels along each of 20 rays.
     static constexpr int32_t kRayLength = 1600;
@@ -148,7 +148,8 @@ public:
     Hero& search(Hero& hero, int32_t toX, int32_t toY);
 
 private:
-    void push(int32_t cell, uint32_t cost);
+    // After a new mask: the cost grid's size and the walls' template.
+    void prepareSearch();
     void growQueue();
     int32_t cellIndex(int32_t cx, int32_t cy) const { return cy * m_smallWidth + cx; }
     bool blockedByFootprint(int32_t x, int32_t y) const;
@@ -164,15 +165,17 @@ private:
     // One a quarter cell, kUnreached until the search reaches it. 32 bits, so that no path on a mask of
     // any size is too long to be found.
     std::vector<uint32_t> m_cost;
+    // What a search's cost grid starts from: 0 for a wall, kUnreached for the rest of the quarter mask.
+    std::vector<uint32_t> m_openCells;
     std::vector<PathPoint> m_pathCells; // the backward walk's cells, the goal's neighbour first
-    std::vector<int32_t> m_pathCodes;   // their direction codes, four entries a cell
+    std::vector<int32_t> m_pathCodes;   // their direction codes (each stands for the cell's four points)
     int32_t m_width = 0;
     int32_t m_height = 0;
     int32_t m_smallWidth = 0;
     int32_t m_smallHeight = 0;
     std::vector<Blocker> m_blockers;
-    // The ring of cells to expand (cell indices); it doubles when a push finds it full.
-    std::vector<int32_t> m_queue;
+    // The ring of cells to expand; it doubles when a push fills it.
+    std::vector<PathPoint> m_queue;
     size_t m_queueHead = 0; // next to read
     size_t m_queueTail = 0; // next to write
 };
