@@ -399,13 +399,15 @@ void HeroList::place(const char* name, int32_t x, int32_t y) {
 }
 
 void HeroList::stop(const char* name) {
-    const bool every = !name || !name[0];
-    for (Hero* hero : m_heroes) {
-        if ((every || sameName(hero->name(), name)) && isPresent(*hero)) {
+    if (name && name[0]) {
+        Hero* hero = find(name);
+        if (hero && isPresent(*hero))
             hero->Stop();
-            if (!every)
-                return;
-        }
+        return;
+    }
+    for (Hero* hero : m_heroes) {
+        if (isPresent(*hero))
+            hero->Stop();
     }
 }
 

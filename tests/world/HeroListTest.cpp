@@ -242,6 +242,27 @@ TEST_F(HeroListTest, AFollowerTrailsItsLeaderAndStopsShortByTheLeadersShortfall)
     EXPECT_TRUE(pip.faceAtEnd());
 }
 
+TEST_F(HeroListTest, StopHeroAndReloadBaseActOnTheHeroesOfTheCurrentLevel) {
+    Hero& ada = placeHero("Ada", 100, 50);
+    Hero& pip = placeHero("Pip", 300, 50);
+    ASSERT_TRUE(heroes.walkRequest("Ada", 500, 50, true));
+    ASSERT_TRUE(heroes.walkRequest("Pip", 700, 50, true));
+    pip.setLevelName("cellar");
+    heroes.stop("");
+    EXPECT_FALSE(ada.isWalking());
+    EXPECT_TRUE(pip.isWalking()) << "Pip is on another level";
+
+    heroes.reloadBase("Ada", "bob", 5, {20, 20, 20, 20, 20, 20, 20, 0});
+    EXPECT_STREQ(ada.stopName(), "bob\\stop.mult");
+    EXPECT_STREQ(ada.walkName(7), "bob\\walk7.mult");
+    EXPECT_EQ(ada.frameTime(0), 50);
+    EXPECT_EQ(ada.frameTime(7), 1000);
+    EXPECT_EQ(ada.radius(), 5);
+    EXPECT_STREQ(ada.spriteName(), "bob\\stop.mult") << "a hero on the current level stands anew";
+    heroes.reloadBase("Pip", "bob", 5, kTenFps);
+    EXPECT_TRUE(pip.isWalking());
+}
+
 TEST_F(HeroListTest, ThePrimaryHerosFollowerIsNeverDrawnAtItsDepth) {
     Hero& ada = placeHero("Ada", 100, 50);
     Hero& pip = placeHero("Pip", 140, 50);
