@@ -4,6 +4,11 @@ Cold: the translation cache is empty, so the import loads the translator and tra
 Warm: the same import again, a cache hit. Every import runs in a fresh interpreter (Debian's
 python3.11, the one the runtime embeds), as a game start would; each figure is the median of
 several runs. Run: /usr/bin/python3.11 bench/legacy_import.py [--lines N] [--runs N]
+
+With --against DIR (the src/script/python folder of another checkout, an older one say) the warm
+import of this tree and of DIR run alternately, each in a fresh interpreter with its own warm
+cache, and the figure is the median ratio of the pairs: on a shared machine the absolute times move
+by half between runs, a side-by-side ratio far less.
 """
 
 import argparse
@@ -88,17 +93,42 @@ def generate(lines):
     return HEADER + "".join(BLOCK % {"n": n} for n in range(blocks))
 
 
-def run_once(path, first_path, cache_dir):
-    result = subprocess.run([sys.executable, "-X", "no_debug_ranges", "-c", RUN, PYTHON_DIR, path, first_path,
+def run_once(path, first_path, cache_dir, python_dir=PYTHON_DIR):
+    result = subprocess.run([sys.executable, "-X", "no_debug_ranges", "-c", RUN, python_dir, path, first_path,
                              cache_dir],
                             capture_output=True, text=True, check=True)
     return json.loads(result.stdout)
+
+
+def compare(path, first_path, root, other_dir, pairs):
+    """Warm imports of this tree and of other_dir, alternately; prints the median pair ratio."""
+    trees = {"this tree": PYTHON_DIR, "other": os.path.abspath(other_dir)}
+    caches = {name: os.path.join(root, "pair-cache-%d" % index) for index, name in enumerate(trees)}
+    for name, python_dir in trees.items():
+        run_once(path, first_path, caches[name], python_dir)  # fills the cache
+    times = {name: [] for name in trees}
+    ratios = []
+    for index in range(pairs):
+        order = list(trees) if index % 2 == 0 else list(reversed(list(trees)))
+        pair = {}
+        for name in order:
+            result = run_once(path, first_path, caches[name], trees[name])
+            assert not result["translated"]
+            pair[name] = result["import_ms"]
+            times[name].append(result["import_ms"])
+        ratios.append(pair["this tree"] / pair["other"])
+    print("warm import against %s, %d pairs:" % (trees["other"], pairs))
+    for name in trees:
+        print("  %-9s median %.2f ms, best %.2f ms" % (name, statistics.median(times[name]), min(times[name])))
+    print("  this tree / other: median of the pair ratios %.3f" % statistics.median(ratios))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--lines", type=int, default=5000)
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--against", metavar="DIR", help="src/script/python of another checkout")
+    parser.add_argument("--pairs", type=int, default=41, help="pairs of warm imports with --against")
     arguments = parser.parse_args()
     root = tempfile.mkdtemp(prefix="qm-bench-")
     try:
@@ -110,6 +140,9 @@ def main():
         first_path = os.path.join(root, "level_first.py")
         with open(first_path, "wb") as handle:
             handle.write(b"half = 1 / 2\n")
+        if arguments.against:
+            compare(path, first_path, root, arguments.against, arguments.pairs)
+            return
         cold, warm, second_runs = [], [], []
         for index in range(arguments.runs):
             cache_dir = os.path.join(root, "cache%d" % index)

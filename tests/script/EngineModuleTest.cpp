@@ -161,6 +161,9 @@ TEST_F(EngineModuleTest, ArgumentsAreConvertedByTheFormat) {
         // Strings reach engine code as latin-1 bytes.
         {"s", "('caf\\xe9',)", py3, "s:636166e9"},
         {"s", "(b'\\xff\\x01',)", py3, "s:ff01"},
+        // The legacy scripts' unicode text is a str too: the same bytes reach the engine.
+        {"s", "(__import__('quillmark_legacy.strings').strings.make_unicode('caf\\xe9'),)", legacy,
+         "s:636166e9"},
         {"s", "('\\u0101',)", py3,
          "UnicodeEncodeError: 'latin-1' codec can't encode character '\\u0101' in "
          "position 0: ordinal not in range(256)"},

@@ -2,10 +2,12 @@
 
 The fixers have made the source Python 3 syntax; what syntax alone cannot decide is left to the
 runtime. Division, ordering comparisons, % on strings, str(), the str methods that depend on
-character classes, list.sort, dict.has_key, raise and except become calls to helpers that look at
-the values (see runtime.py); imports of the old `string`, `types`, `re`, `sets`, `traceback`,
-`time` and `math` modules get the old modules (lib/); classes that define __cmp__, __div__ or
-__getslice__ get a decorator that adds the Python 3 methods.
+character classes, list.sort, dict.has_key and the other dict methods, next(), raise and except
+become calls to helpers that look at the values (see runtime.py); unicode literals become values of
+the legacy unicode type; imports of old modules get the legacy library (lib/), and an old module
+that it does not have is refused by name; classes that define __cmp__, __div__, __getslice__ or
+next get a decorator that adds the Python 3 methods; a generator ends when StopIteration escapes
+its body, as it used to.
 """
 
 import ast
@@ -13,10 +15,32 @@ import copy
 
 from .strings import METHODS as _STRING_METHODS
 
-__all__ = ["LegacyTransformer"]
+__all__ = ["LegacyTransformer", "LEGACY_MODULES", "REFUSED_MODULES"]
 
 _PACKAGE = __name__.rpartition(".")[0]
-LEGACY_MODULES = frozenset(("string", "types", "re", "sets", "traceback", "time", "math"))
+# Old modules that the legacy library has (lib/<name>.py): an import of one of these names gets it.
+LEGACY_MODULES = frozenset((
+    "string", "types", "re", "sets", "traceback", "time", "math", "UserDict", "UserList",
+    "UserString", "StringIO", "cStringIO", "ConfigParser", "colorsys", "operator", "exceptions",
+    "random", "pickle", "cPickle", "copy_reg", "Queue", "thread", "md5", "sha", "__builtin__",
+    "struct", "binascii", "zlib", "base64", "pprint", "urllib", "urlparse",
+))
+# Modules of the old library that Python 3 removed or renamed and the legacy library does not have.
+# Python 3's module of the new name would give other results under the old one, so an import of one
+# of these fails with an ImportError that names it, unless the game has a module of that name.
+REFUSED_MODULES = frozenset((
+    "SocketServer", "repr", "FileDialog", "tkFileDialog", "SimpleDialog", "tkSimpleDialog",
+    "tkColorChooser", "tkCommonDialog", "Dialog", "Tkdnd", "tkFont", "tkMessageBox",
+    "ScrolledText", "Tkconstants", "Tix", "ttk", "Tkinter", "turtle", "markupbase", "_winreg",
+    "dummy_thread", "anydbm", "whichdb", "dbhash", "dumbdbm", "dbm", "gdbm", "bsddb",
+    "xmlrpclib", "DocXMLRPCServer", "SimpleXMLRPCServer", "httplib", "htmlentitydefs",
+    "HTMLParser", "Cookie", "cookielib", "BaseHTTPServer", "SimpleHTTPServer", "CGIHTTPServer",
+    "commands", "robotparser", "urllib2", "new", "popen2", "mimetools", "rfc822", "sgmllib",
+    "htmllib", "whrandom", "regex", "regsub", "posixfile", "statcache", "xmllib", "mimify",
+    "MimeWriter", "multifile", "mutex", "dircache", "fpformat", "user", "compiler", "stringold",
+    "strop", "cmpcache", "dospath", "macpath", "reconvert", "tzparse", "audiodev", "sunaudio",
+    "linuxaudiodev", "timing", "imputil", "ihooks", "rexec", "Bastion", "gopherlib", "mhlib",
+))
 
 _ORDERING = {ast.Lt: "lt", ast.LtE: "le", ast.Gt: "gt", ast.GtE: "ge"}
 _OPERATOR_TEXT = {
@@ -24,8 +48,11 @@ _OPERATOR_TEXT = {
     ast.Is: "is", ast.IsNot: "is not", ast.In: "in", ast.NotIn: "not in",
 }
 _CLASS_SPECIALS = frozenset(("__cmp__", "__div__", "__rdiv__", "__idiv__", "__getslice__",
-                             "__setslice__", "__delslice__"))
-_DICT_VIEWS = frozenset(("keys", "values", "items"))
+                             "__setslice__", "__delslice__", "next"))
+# Method calls without arguments that go to a helper of the same name: the dict methods that used
+# to return lists or iterators, and the old iterator protocol.
+_NO_ARGUMENT_METHODS = frozenset(("keys", "values", "items", "iterkeys", "itervalues", "iteritems",
+                                  "next"))
 # Calls of these names get the name's value as their first argument (see visit_Call).
 _CONVERSIONS = frozenset(("str", "unicode"))
 
@@ -108,10 +135,18 @@ class LegacyTransformer(ast.NodeTransformer):
                 return kind == "function"
         return False
 
+    def visit_Module(self, node):
+        _mark_docstring(node.body)
+        node.body = self._visit_list(node.body)
+        return node
+
     def visit_FunctionDef(self, node):
         node.decorator_list = self._visit_list(node.decorator_list)
         node.args = self.visit(node.args)
+        _mark_docstring(node.body)
         node.body = self._in_scope("function", lambda: self._visit_list(node.body))
+        if _is_generator(node):
+            node.body = _ending_at_stop_iteration(node.body)
         return node
 
     visit_AsyncFunctionDef = visit_FunctionDef
@@ -125,6 +160,7 @@ class LegacyTransformer(ast.NodeTransformer):
         node.decorator_list = self._visit_list(node.decorator_list)
         node.bases = self._visit_list(node.bases)
         node.keywords = self._visit_list(node.keywords)
+        _mark_docstring(node.body)
         node.body = self._in_scope("class", lambda: self._visit_list(node.body))
         defined = set()
         for statement in node.body:
@@ -150,7 +186,6 @@ class LegacyTransformer(ast.NodeTransformer):
                     self.iterable_depth += 1
                     generator.iter = self.visit(generator.iter)
                     self.iterable_depth -= 1
-                generator.iter = self._listed_view(generator.iter)
                 generator.ifs = self._visit_list(generator.ifs)
             for part in parts:
                 setattr(node, part, self.visit(getattr(node, part)))
@@ -170,6 +205,12 @@ class LegacyTransformer(ast.NodeTransformer):
         return self._visit_comprehension(node, ("key", "value"))
 
     # --- Expressions ----------------------------------------------------------------------------
+
+    def visit_Constant(self, node):
+        # A unicode literal becomes a value of the legacy unicode type; docstrings stay plain text.
+        if node.kind == "u" and not getattr(node, "qm_docstring", False):
+            return ast.copy_location(_call("u", [node]), node)
+        return node
 
     def visit_BinOp(self, node):
         self.generic_visit(node)
@@ -234,21 +275,6 @@ class LegacyTransformer(ast.NodeTransformer):
             arguments += [ast.Constant(value=_OPERATOR_TEXT[type(operator)]), operand]
         return ast.copy_location(_call("chain", arguments), node)
 
-    def _listed_view(self, node):
-        # Iterating over keys()/values()/items() used to walk a copy: the loop may change the dict.
-        if (isinstance(node, ast.Call) and isinstance(node.func, ast.Attribute)
-                and node.func.attr in _DICT_VIEWS and not node.args and not node.keywords):
-            return ast.copy_location(ast.Call(func=ast.Name(id="list", ctx=ast.Load()), args=[node],
-                                              keywords=[]), node)
-        return node
-
-    def visit_For(self, node):
-        self.generic_visit(node)
-        node.iter = self._listed_view(node.iter)
-        return node
-
-    visit_AsyncFor = visit_For
-
     def visit_Call(self, node):
         self.generic_visit(node)
         func = node.func
@@ -264,6 +290,8 @@ class LegacyTransformer(ast.NodeTransformer):
             name = func.attr
             if name in ("sort", "has_key"):
                 helper = name
+            elif name in _NO_ARGUMENT_METHODS and not node.args and not node.keywords:
+                helper = "m_" + name
             elif name in _STRING_METHODS and (name != "translate" or len(node.args) == 2):
                 helper = "s_" + name
             else:
@@ -302,13 +330,68 @@ class LegacyTransformer(ast.NodeTransformer):
         return node
 
     def visit_Import(self, node):
+        checks = []
         for alias in node.names:
+            top = alias.name.partition(".")[0]
             if alias.name in LEGACY_MODULES:
                 alias.asname = alias.asname or alias.name
                 alias.name = _PACKAGE + ".lib." + alias.name
-        return node
+            elif top in REFUSED_MODULES:
+                checks.append(_refusal_check(top, node))
+        return checks + [node] if checks else node
 
     def visit_ImportFrom(self, node):
         if node.level == 0 and node.module in LEGACY_MODULES:
             node.module = _PACKAGE + ".lib." + node.module
+        elif node.level == 0 and node.module.partition(".")[0] in REFUSED_MODULES:
+            return [_refusal_check(node.module.partition(".")[0], node), node]
         return node
+
+
+def _refusal_check(name, node):
+    """A statement before the import of a refused old module: it lets the import go on only when
+    the game has a module of that name."""
+    return ast.copy_location(ast.Expr(value=_call("old_module", [ast.Constant(value=name)])), node)
+
+
+def _mark_docstring(body):
+    if (body and isinstance(body[0], ast.Expr) and isinstance(body[0].value, ast.Constant)
+            and isinstance(body[0].value.value, str)):
+        body[0].value.qm_docstring = True
+
+
+class _YieldFinder(ast.NodeVisitor):
+    """Finds a yield of the function itself, not of a function, class or generator inside it."""
+
+    found = False
+
+    def visit_Yield(self, node):
+        self.found = True
+
+    visit_YieldFrom = visit_Yield
+
+    def _skip(self, node):
+        pass
+
+    visit_FunctionDef = visit_AsyncFunctionDef = visit_Lambda = visit_ClassDef = _skip
+    visit_GeneratorExp = visit_ListComp = visit_SetComp = visit_DictComp = _skip
+
+
+def _is_generator(function):
+    finder = _YieldFinder()
+    for statement in function.body:
+        finder.visit(statement)
+    return finder.found
+
+
+def _ending_at_stop_iteration(body):
+    """The body of a generator inside `try: ... except StopIteration: return`: a StopIteration that
+    the body raises, or lets out of a next() call, ends the iteration, as it did before Python 3
+    made it a RuntimeError."""
+    docstring = body[:1] if body and getattr(getattr(body[0], "value", None), "qm_docstring", False) else []
+    body = body[len(docstring):] or [ast.Pass()]
+    handler = ast.ExceptHandler(type=_helper("StopIteration"), name=None, body=[ast.Return(value=None)])
+    guarded = ast.Try(body=body, handlers=[handler], orelse=[], finalbody=[])
+    ast.copy_location(guarded, body[0])
+    ast.copy_location(handler, body[-1])
+    return docstring + [guarded]

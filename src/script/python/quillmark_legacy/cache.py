@@ -22,7 +22,7 @@ __all__ = ["TRANSLATOR_VERSION", "translator_identity", "default_cache_dir", "ca
 
 # Raise this whenever the translator's output or the names of the runtime helpers change. Edits of
 # the translation's sources and fissix upgrades change the key by themselves (translator_identity).
-TRANSLATOR_VERSION = b"quillmark-legacy 3"
+TRANSLATOR_VERSION = b"quillmark-legacy 4"
 
 _MARKER = b"QMLC"
 _KEY_SIZE = 32

@@ -13,7 +13,7 @@ import builtins
 import functools
 import io
 import sys
-from collections.abc import Mapping
+from collections.abc import ItemsView, KeysView, Mapping, ValuesView
 
 from . import compare, raising, strings
 from .cache import cache_key, read_entry, write_entry
@@ -129,7 +129,8 @@ def legacy_filter(function, sequence):
     if function is None:
         function = bool
     if isinstance(sequence, str):
-        return "".join(builtins.filter(function, sequence))
+        text = "".join(builtins.filter(function, sequence))
+        return strings.make_unicode(text) if type(sequence) is strings.unicode else text
     if isinstance(sequence, tuple):
         return tuple(builtins.filter(function, sequence))
     return list(builtins.filter(function, sequence))
@@ -157,6 +158,75 @@ def has_key(target, *args, **kwargs):
         return target.has_key(*args, **kwargs)
     (key,) = args
     return key in target
+
+
+_VIEW_TYPES = (type({}.keys()), type({}.values()), type({}.items()))
+
+
+def _listed(result):
+    # The dict methods returned lists: a script appends to d.keys() or changes d while it loops
+    # over d.items(). Mappings of Python 3's library give views of their own kinds.
+    if type(result) in _VIEW_TYPES or isinstance(result, (KeysView, ValuesView, ItemsView)):
+        return list(result)
+    return result
+
+
+def keys_method(target):
+    """x.keys(): a list for dicts and the mappings of Python 3's library; a script's own class
+    returns what its method returns."""
+    return _listed(target.keys())
+
+
+def values_method(target):
+    return _listed(target.values())
+
+
+def items_method(target):
+    return _listed(target.items())
+
+
+def _iterator_method(name, view):
+    def method(target):
+        # A script's class (a DictMixin subclass, say) has its own iteritems(), which may well build
+        # on its items(); a dict or another mapping iterates over its view.
+        if type(target) is not dict:
+            own = getattr(target, name, None)
+            if own is not None:
+                return own()
+            if not isinstance(target, Mapping):
+                return getattr(target, name)()
+        return iter(getattr(target, view)())
+    method.__name__ = name
+    return method
+
+
+def next_method(target):
+    """x.next(): the object's own next method (a script's iterator class), else the iterator
+    protocol (generators, Python 3 iterators)."""
+    own = getattr(target, "next", None)
+    if own is not None:
+        return own()
+    return next(target)
+
+
+def old_module(name):
+    """Refuses an old library module that the legacy library does not have, unless the game has a
+    module of that name (which the import then loads)."""
+    from .loader import LegacyLoader
+
+    module = sys.modules.get(name)
+    if module is not None and isinstance(getattr(module, "__loader__", None), LegacyLoader):
+        return
+    import importlib.util
+
+    try:
+        found = importlib.util.find_spec(name)
+    except (ImportError, ValueError):
+        found = None
+    if found is not None and isinstance(found.loader, LegacyLoader):
+        return
+    raise ImportError("No module named %s: the old library module %s is not available to game scripts"
+                      % (name, name), name=name)
 
 
 def sort_method(target, *args, **kwargs):
@@ -230,6 +300,10 @@ def legacy_class(cls):
     for old, new in _RENAMED_METHODS:
         if old in own and new not in own:
             setattr(cls, new, own[old])
+    if "next" in own and "__next__" not in own:
+        # The old iterator protocol: the class stays an iterator, and getattr(obj, "next") still
+        # finds the method.
+        setattr(cls, "__next__", own["next"])
     if "__getslice__" in own:
         setattr(cls, "__getitem__", _slice_method(cls, "__getitem__", "__getslice__", False))
     if "__setslice__" in own:
@@ -286,7 +360,8 @@ def legacy_print(*values, sep=" ", end="\n", file=None, flush=False):
         if _get_softspace(stream):
             _write(stream, " ")
             _set_softspace(stream, 0)
-        text = value if type(value) is str else strings.legacy_str(value)
+        # Unicode text is written as it is, as the console's encoding would have written it.
+        text = value if type(value) is str or type(value) is strings.unicode else strings.legacy_str(value)
         _write(stream, text)
         ends_line = type(value) is str and text != "" and text[-1] in "\t\n\x0b\x0c\r"
         _set_softspace(stream, 0 if ends_line else 1)
@@ -419,6 +494,47 @@ def legacy_reload(module):
     return importlib.reload(module)
 
 
+# --- Types --------------------------------------------------------------------------------------
+
+_native_isinstance = builtins.isinstance
+_native_issubclass = builtins.issubclass
+_unicode_type = strings.unicode
+
+
+def _without_str(kinds):
+    # unicode is a subclass of str here, but the old str and unicode were separate types.
+    if type(kinds) is tuple:
+        return tuple(_without_str(kind) for kind in kinds if kind is not str)
+    return () if kinds is str else kinds
+
+
+class _BaseStringType(type):
+    def __instancecheck__(cls, value):
+        return _native_isinstance(value, str)
+
+    def __subclasscheck__(cls, subclass):
+        return _native_issubclass(subclass, str)
+
+
+class basestring(metaclass=_BaseStringType):
+    """The common base of 8-bit strings and unicode text: isinstance(s, basestring) for either."""
+
+    def __new__(cls, *args, **kwargs):
+        raise TypeError("The basestring type cannot be instantiated")
+
+
+def legacy_isinstance(value, kinds):
+    if _native_isinstance(value, _unicode_type) and kinds is not _unicode_type:
+        return _native_isinstance(value, _without_str(kinds))
+    return _native_isinstance(value, kinds)
+
+
+def legacy_issubclass(cls, kinds):
+    if _native_isinstance(cls, type) and _native_issubclass(cls, _unicode_type) and kinds is not _unicode_type:
+        return _native_issubclass(cls, _without_str(kinds))
+    return _native_issubclass(cls, kinds)
+
+
 # --- The built-ins of translated modules ---------------------------------------------------------
 
 HELPERS = {
@@ -427,7 +543,12 @@ HELPERS = {
     "sort": sort_method, "has_key": has_key,
     "str": strings.call_str, "mod": strings.legacy_mod,
     "raise": raising.raise_value, "exc": raising.handler_type, "excval": raising.handler_value,
-    "class": legacy_class,
+    "class": legacy_class, "u": strings.make_unicode, "m_keys": keys_method,
+    "m_values": values_method, "m_items": items_method, "m_next": next_method,
+    "m_iterkeys": _iterator_method("iterkeys", "keys"),
+    "m_itervalues": _iterator_method("itervalues", "values"),
+    "m_iteritems": _iterator_method("iteritems", "items"),
+    "old_module": old_module, "StopIteration": StopIteration,
 }
 HELPERS.update({"s_" + name: function for name, function in strings.METHODS.items()})
 
@@ -439,7 +560,8 @@ LEGACY_BUILTINS.update({
     "max": compare.legacy_max, "map": legacy_map, "filter": legacy_filter,
     "zip": legacy_zip, "range": legacy_range, "reduce": functools.reduce, "apply": apply,
     "coerce": coerce, "oct": legacy_oct, "repr": strings.legacy_repr, "reload": legacy_reload,
-    "intern": sys.intern, "unichr": chr, "unicode": str, "long": int, "basestring": str,
+    "intern": sys.intern, "unichr": strings.unichr, "unicode": strings.unicode,
+    "isinstance": legacy_isinstance, "issubclass": legacy_issubclass, "long": int, "basestring": basestring,
     "xrange": range, "input": legacy_input, "raw_input": input, "StandardError": Exception,
 })
 LEGACY_BUILTINS.update({helper_name(name): function for name, function in HELPERS.items()})

@@ -15,6 +15,7 @@ This module imports fissix, which is slow to load: only a cache miss imports it.
 
 import ast
 import io
+import re
 import warnings
 
 from fissix import pygram, pytree
@@ -34,9 +35,16 @@ __all__ = ["translate_source", "normalize_newlines"]
 # legacy built-ins (runtime.py) give the old results, so the names are left as the script wrote
 # them: each finds the script's own object where there is one, else the legacy built-in.
 # `.sort(...)` calls go to a helper that takes the old arguments (astpass), `.has_key(k)` likewise.
+#
+# The module renamings (imports, imports2, urllib) would give a script Python 3's module under an old
+# name, with other results; astpass sends the old names to the legacy library or refuses them by
+# name. dict and next rewrite method calls whatever the object: a class of the script that builds
+# items() from its own iteritems() then called itself forever, and a class's next method was renamed
+# away from getattr(obj, "next"); astpass leaves both to helpers that look at the object.
 _EXCLUDED_FIXERS = frozenset("fissix.fixes.fix_" + name for name in (
     "types", "filter", "map", "zip", "apply", "reduce", "xrange", "raw_input", "input", "intern",
-    "long", "basestring", "execfile", "reload", "standarderror", "sorted", "has_key"))
+    "long", "basestring", "execfile", "reload", "standarderror", "sorted", "has_key", "imports",
+    "imports2", "urllib", "dict", "next"))
 _tool = None
 _syms = pygram.python_symbols
 
@@ -55,16 +63,47 @@ def _refactoring_tool():
 
 
 def _literals_only(fixer):
-    """The unicode fixer fixes string literals (u"", and \\u in 8-bit strings) and renames the
-    names unicode and unichr; the names are left alone, as for the excluded fixers."""
+    """The unicode fixer renames the names unicode and unichr, strips the u of unicode literals and
+    escapes \\u in 8-bit strings. The names are left alone, as for the excluded fixers, and the u
+    stays: astpass makes unicode literals values of the legacy unicode type, so that scripts can tell
+    them from 8-bit strings. A b prefix (2.6 and later) is dropped: such a literal is an 8-bit
+    string like any other."""
     transform = fixer.transform
 
     def literals(node, results):
         if node.type == token.NAME:
             return None
+        value = node.value
+        if value[0] in "uU":
+            if value[1] not in "rR":
+                return None
+            new = node.clone()
+            new.value = "u" + _raw_unicode_body(value[2:])
+            return new
+        if value[0] in "bB":
+            node.value = value[1:]
         return transform(node, results)
 
     fixer.transform = literals
+
+
+def _raw_unicode_body(quoted):
+    """The quoted part of a raw unicode literal, written for a plain unicode literal: backslashes
+    stand for themselves, except that an odd run of them before u or U starts an escape."""
+    quote = quoted[:3] if quoted[:3] in ('"""', "'''") else quoted[0]
+    body = quoted[len(quote):-len(quote)]
+
+    def run(found):
+        count = len(found.group(1))
+        after = found.group(2)
+        if after in ("u", "U") and count % 2:
+            return "\\\\" * (count - 1) + "\\" + after
+        return "\\\\" * count + ("\\" + after if after == quote[0] else after)
+
+    return quote + _BACKSLASH_RUN.sub(run, body) + quote
+
+
+_BACKSLASH_RUN = re.compile(r"(\\+)(.?)", re.DOTALL)
 
 
 def normalize_newlines(text):
@@ -150,7 +189,32 @@ def _drop_bool_assignment(node):
         node.replace(_leaf(token.NAME, "pass", node.get_lineno(), prefix=node.prefix))
 
 
+def _mark_unicode_strings(node, every_string):
+    """Adjacent literals make one unicode string when any of them is unicode, and Python 3 tells a
+    unicode literal by the prefix of its first part; under unicode_literals every literal without
+    a b prefix is unicode."""
+    if node.type == token.STRING:
+        strings = [node]
+    elif _is_concatenation(node):
+        strings = node.children
+    else:
+        return
+    prefixes = [child.value[:2].lower() for child in strings]
+    wanted = every_string and not any(prefix[0] == "b" for prefix in prefixes)
+    if wanted or any(prefix[0] == "u" for prefix in prefixes):
+        first = strings[0]
+        if first.value[0] in "bB":
+            first.value = first.value[1:]
+        if first.value[0] not in "uU":
+            first.value = "u" + first.value
+
+
+def _is_concatenation(node):
+    return node.type == _syms.atom and all(child.type == token.STRING for child in node.children)
+
+
 def _prepare_tree(tree):
+    every_string = "unicode_literals" in tree.future_features
     for node in list(tree.pre_order()):
         if node.parent is None and node is not tree:
             continue  # replaced with an ancestor
@@ -158,6 +222,8 @@ def _prepare_tree(tree):
             _rewrite_raise(node)
         elif node.type == _syms.expr_stmt:
             _drop_bool_assignment(node)
+        elif node.type == _syms.atom or (node.type == token.STRING and not _is_concatenation(node.parent)):
+            _mark_unicode_strings(node, every_string)
 
 
 def _render(tree):

@@ -1,2 +1,2 @@
-"""The old standard modules that Python 3 removed or changed; translated scripts import these in
-place of `string`, `types`, `re`, `sets`, `traceback`, `time` and `math`."""
+"""The old library modules that Python 3 removed or changed. Translated scripts import these in
+place of the old names; astpass.LEGACY_MODULES lists them."""

@@ -57,7 +57,7 @@ def rsplit(s, sep=None, maxsplit=-1):
 
 
 def join(words, sep=" "):
-    return sep.join(words)
+    return _strings.join(sep, words)
 
 
 joinfields = join

@@ -1,7 +1,9 @@
-"""The old `types` module. StringType is str: a script's strings are str, and its byte strings
-are latin-1 text."""
+"""The old `types` module. StringType is str: a script's 8-bit strings are str values of latin-1
+text; UnicodeType is the legacy unicode type, a subclass of str."""
 
 import types as _types
+
+from ..strings import unicode as _unicode
 
 __all__ = [
     "NoneType", "TypeType", "ObjectType", "IntType", "LongType", "FloatType", "BooleanType",
@@ -23,8 +25,8 @@ FloatType = float
 BooleanType = bool
 ComplexType = complex
 StringType = str
-UnicodeType = str
-StringTypes = (str,)
+UnicodeType = _unicode
+StringTypes = (str, _unicode)
 BufferType = memoryview
 TupleType = tuple
 ListType = list
