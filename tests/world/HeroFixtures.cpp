@@ -3,6 +3,8 @@
 #include "media/SceneFixtures.h"
 #include "support/MediaFixtures.h"
 
+#include <gtest/gtest.h>
+
 namespace qm::test {
 
 std::vector<TreeFile> HeroAnimationFiles(const std::string& folder) {
@@ -43,6 +45,25 @@ void GiveStraightPath(Hero& hero, int32_t length, int32_t direction) {
         path.points.push_back(PathPoint{10 + length - 1 - i, 20});
         path.directions.push_back(direction);
     }
+}
+
+std::vector<uint8_t> WrittenBytes(const std::function<bool(std::FILE*)>& write) {
+    std::FILE* file = std::tmpfile();
+    EXPECT_TRUE(write(file));
+    std::vector<uint8_t> bytes(size_t(std::ftell(file)));
+    std::rewind(file);
+    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fclose(file);
+    return bytes;
+}
+
+bool ReadBytes(const std::vector<uint8_t>& bytes, const std::function<bool(std::FILE*)>& read) {
+    std::FILE* file = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+    const bool ok = read(file);
+    std::fclose(file);
+    return ok;
 }
 
 } // namespace qm::test

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,5 +29,10 @@ std::vector<TreeFile> OpenGroundMask(const std::string& folder, const std::strin
 // A straight path of `length` points along y = 20 toward +x (the end at x = 10 + length - 1), all
 // points in one direction.
 void GiveStraightPath(Hero& hero, int32_t length, int32_t direction);
+
+// The bytes that `write` puts into a fresh temporary file; it must report success.
+std::vector<uint8_t> WrittenBytes(const std::function<bool(std::FILE*)>& write);
+// `read`'s answer over a temporary file that holds `bytes`.
+bool ReadBytes(const std::vector<uint8_t>& bytes, const std::function<bool(std::FILE*)>& read);
 
 } // namespace qm::test

@@ -308,13 +308,7 @@ TEST_F(HeroListTest, ThePartyEntersAtAnEntryPoint) {
 }
 
 std::vector<uint8_t> savedHeroes(HeroList& heroes) {
-    std::FILE* file = std::tmpfile();
-    EXPECT_TRUE(heroes.saveHeroes(file));
-    std::vector<uint8_t> bytes(size_t(std::ftell(file)));
-    std::rewind(file);
-    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
-    std::fclose(file);
-    return bytes;
+    return WrittenBytes([&heroes](std::FILE* file) { return heroes.saveHeroes(file); });
 }
 
 TEST_F(HeroListTest, TheHeroesOfASavedGameReadBackWithTheirPartiesAndThePrimaryHero) {
@@ -345,23 +339,16 @@ TEST_F(HeroListTest, TheHeroesOfASavedGameReadBackWithTheirPartiesAndThePrimaryH
 
     heroes.discardAll();
     EXPECT_EQ(heroes.count(), 0);
-    std::FILE* file = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::rewind(file);
-    ASSERT_TRUE(heroes.loadHeroes(file));
-    std::fclose(file);
+    const auto load = [this](std::FILE* file) { return heroes.loadHeroes(file); };
+    ASSERT_TRUE(ReadBytes(bytes, load));
     EXPECT_EQ(parties(), "Ada>Pip Bob *Ada");
     EXPECT_EQ(heroes.find("Pip")->x(), 140);
     EXPECT_TRUE(heroes.find("Bob")->shown());
     EXPECT_EQ(savedHeroes(heroes), bytes);
 
     // A file that ends early reads nothing more.
-    file = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size() - 6, file);
-    std::rewind(file);
     heroes.discardAll();
-    EXPECT_FALSE(heroes.loadHeroes(file));
-    std::fclose(file);
+    EXPECT_FALSE(ReadBytes(std::vector<uint8_t>(bytes.begin(), bytes.end() - 6), load));
 }
 
 } // namespace

@@ -159,22 +159,11 @@ TEST_F(HeroTest, ThePictureStandsOnTheFeetAtTheHerosScale) {
 // --- The saved record ---
 
 std::vector<uint8_t> saved(Hero& hero) {
-    std::FILE* file = std::tmpfile();
-    EXPECT_TRUE(hero.Save(file));
-    std::vector<uint8_t> bytes(size_t(std::ftell(file)));
-    std::rewind(file);
-    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
-    std::fclose(file);
-    return bytes;
+    return WrittenBytes([&hero](std::FILE* file) { return hero.Save(file); });
 }
 
 bool loaded(Hero& hero, const std::vector<uint8_t>& bytes) {
-    std::FILE* file = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::rewind(file);
-    const bool ok = hero.Load(file);
-    std::fclose(file);
-    return ok;
+    return ReadBytes(bytes, [&hero](std::FILE* file) { return hero.Load(file); });
 }
 
 TEST_F(HeroTest, TheSavedRecordIsByteExactAndReadsBack) {
