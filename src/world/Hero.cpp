@@ -101,7 +101,7 @@ void Hero::moveTo(int32_t x, int32_t y, float scale, const WalkMask& mask) {
     m_y = y;
     if (m_path.length() == 0)
         SetSprite(m_stopName, 1, 0);
-    m_z = RoundHalfUp(mask.depthAt(x, y));
+    m_z = RoundHalfUp(double(mask.depthAt(x, y)));
 }
 
 void Hero::Stop() {
@@ -148,8 +148,8 @@ void Hero::Refresh() {
         m_scale = 1.0f;
     } else {
         // The feet are the bottom centre of the scaled picture.
-        const int32_t w = ToInt32(FloorF(float(m_frameWidth) * m_scale));
-        const int32_t h = ToInt32(FloorF(float(m_frameHeight) * m_scale));
+        const int32_t w = ToInt32(double(FloorF(float(m_frameWidth) * m_scale)));
+        const int32_t h = ToInt32(double(FloorF(float(m_frameHeight) * m_scale)));
         m_rect.y1 = m_y;
         m_rect.y0 = m_y - h;
         m_rect.x0 = m_x - Half(w);
