@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace qm {
@@ -147,9 +148,10 @@ void Hero::Refresh() {
     if (m_placed) {
         m_scale = 1.0f;
     } else {
-        // The feet are the bottom centre of the scaled picture.
-        const int32_t w = ToInt32(double(FloorF(float(m_frameWidth) * m_scale)));
-        const int32_t h = ToInt32(double(FloorF(float(m_frameHeight) * m_scale)));
+        // The feet are the bottom centre of the scaled picture (of a sane size whatever the scale).
+        const int32_t w = std::clamp(ToInt32(double(FloorF(float(m_frameWidth) * m_scale))), 0, kLargestSide);
+        const int32_t h =
+            std::clamp(ToInt32(double(FloorF(float(m_frameHeight) * m_scale))), 0, kLargestSide);
         m_rect.y1 = m_y;
         m_rect.y0 = m_y - h;
         m_rect.x0 = m_x - Half(w);
@@ -183,10 +185,10 @@ WalkStepResult Hero::walk(const HeroStepContext& context) {
     const float scale = context.mask.scaleAt(point.x, point.y);
     const double diagonal = (direction & 1) ? 1.4 : 1.0;
 
-    // 3. The walk animation's own rate, at the player's speed.
+    // 3. The walk animation's own rate, at the player's speed. A damaged frame time (a saved record) is
+    // kept within what the timing rule can double.
     const int64_t period = int64_t(m_frameTime[size_t(direction)]) * 100 / std::max(context.speedPercent, 1);
-    if (!FrameStepDue(m_lastFrameTick, context.now,
-                      int32_t(std::clamp<int64_t>(period, INT32_MIN, INT32_MAX))))
+    if (!FrameStepDue(m_lastFrameTick, context.now, int32_t(std::clamp<int64_t>(period, 0, kLongestPeriod))))
         return result;
 
     // 4. The next frame and its step length.
@@ -257,6 +259,12 @@ void Hero::transfer(RecordIo& io) {
         for (int32_t& value : cues)
             io.i32(value);
     if (io.reading()) {
+        // A position far beyond any picture is damage, as is a count of cues that does not fit.
+        if (std::abs(int64_t(m_x)) > kFarthest || std::abs(int64_t(m_y)) > kFarthest) {
+            m_x = -1;
+            m_y = -1;
+            io.fail();
+        }
         // Five pairs fit a direction: a larger or negative count is damage.
         for (int32_t& count : m_cueCount) {
             if (count < 0 || count > kMaxCueValues / 2) {

@@ -49,6 +49,11 @@ public:
     static constexpr size_t kTextBytes = 256;    // folder-made animation names and the level name
     static constexpr int32_t kAnimationCount = 9;
     static constexpr float kFollowDistance = 200.0f; // path points between leader and follower, at scale 1
+    // Bounds that keep the arithmetic of damaged values (a saved record) defined: the farthest position
+    // a record may hold, the largest scaled picture, the longest frame period in milliseconds.
+    static constexpr int32_t kFarthest = 1 << 24;
+    static constexpr int32_t kLargestSide = 1 << 24;
+    static constexpr int32_t kLongestPeriod = 1 << 29;
 
     // An empty hero, to read a saved record into.
     Hero();

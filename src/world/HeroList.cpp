@@ -304,7 +304,9 @@ bool HeroList::requestWalk(Hero& hero, const char* name, int32_t x, int32_t y, b
             Hero& other = *const_cast<Hero*>(standing);
             int32_t asideX = x;
             int32_t asideY = y;
-            const bool aside = m_mask.nearestWalkable(asideX, asideY, 2 * other.radius());
+            const int32_t from =
+                int32_t(std::clamp<int64_t>(2 * int64_t(other.radius()), 0, WalkMask::kRayLength));
+            const bool aside = m_mask.nearestWalkable(asideX, asideY, from);
             m_mask.clearBlockers();
             if (!aside)
                 return false;

@@ -207,13 +207,18 @@ TEST_F(HeroTest, TheSavedRecordIsByteExactAndReadsBack) {
     EXPECT_EQ(back.cue(6, 3), 4);
     EXPECT_EQ(saved(back), expected.vec());
 
-    // Five pairs fit a direction: a larger count is a damaged record.
+    // Five pairs fit a direction, and a position lies within 2^24 pixels: anything else is a damaged
+    // record.
+    const size_t cueCounts = expected.vec().size() - 8 * 10 * 4 - 8 * 4;
     std::vector<uint8_t> damaged = expected.vec();
-    const size_t cueCounts = damaged.size() - 8 * 10 * 4 - 8 * 4;
     damaged[cueCounts + 6 * 4] = 6;
     Hero refused;
     EXPECT_FALSE(loaded(refused, damaged));
     EXPECT_EQ(refused.cueCount(6), 0);
+    damaged = expected.vec();
+    damaged[cueCounts - 8 + 3] = 0x40; // x = 0x4000012C
+    EXPECT_FALSE(loaded(refused, damaged));
+    EXPECT_EQ(refused.x(), -1);
 }
 
 } // namespace
