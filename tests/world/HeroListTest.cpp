@@ -4,9 +4,9 @@
 #include "app/Level.h"
 #include "app/Runtime.h"
 #include "media/SceneFixtures.h"
-#include "media/SoundSystem.h"
 #include "platform/FrameClock.h"
 #include "script/ScriptTestHost.h"
+#include "support/RecordingSound.h"
 #include "world/AnimationStage.h"
 #include "world/Hero.h"
 #include "world/HeroFixtures.h"
@@ -21,26 +21,6 @@
 
 namespace qm::test {
 namespace {
-
-// The sounds that were started, in order.
-class RecordingSound final : public SoundSystem {
-public:
-    int32_t load(const char*, bool) override { return -1; }
-    void play(const char* name, bool loop) override {
-        played.push_back(std::string(name) + (loop ? " loop" : ""));
-    }
-    void stop(const char*) override {}
-    int32_t setVolume(const char*, int32_t) override { return -1; }
-    void pause(const char*, bool) override {}
-    void pauseAll(bool) override {}
-    bool isActive(const char*) override { return false; }
-    int32_t position(const char*) override { return -1; }
-    int32_t lipSyncValue() override { return 0; }
-    void update() override {}
-    void stopAll() override {}
-
-    std::vector<std::string> played;
-};
 
 std::vector<TreeFile> fieldFiles() {
     std::vector<TreeFile> files = HeroAnimationFiles("ada");
@@ -191,7 +171,8 @@ TEST_F(HeroListTest, FootstepsPlayTheSoundsOfTheCurrentSet) {
     walkFrames(4);
     game.SelectFootstepSet(7); // no such set
     walkFrames(4);
-    EXPECT_EQ(sound.played, (std::vector<std::string>{"wood\\a.wav", "step\\a.wav", "step\\b.wav"}));
+    EXPECT_EQ(sound.log, (std::vector<std::string>{"play wood\\a.wav once", "play step\\a.wav once",
+                                                   "play step\\b.wav once"}));
 }
 
 TEST_F(HeroListTest, ATargetOnAnotherHeroMakesThatHeroStepAsideFirst) {
