@@ -21,6 +21,7 @@
 #include "platform/Trace.h"
 #include "platform/WallClock.h"
 #include "script/ScriptHost.h"
+#include "world/HeroList.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -229,6 +230,10 @@ void Application::startUp() {
     g_sound = sound.release(); // destroyed by shutDown
     g_scripts = new ScriptHost();
     g_game = new Game();
+    // The heroes with their walk mask: the game's roster, and the hero that the view follows.
+    auto* heroes = new HeroList; // lives until the process ends
+    g_game->attachHeroes(heroes);
+    g_display->setPrimaryHeroView(heroes);
     g_music = new MusicTrack(readOption);
     // Movies show through the screen's overlay, filling the screen unless "HWAccel" is off. A step
     // whose picture is not yet due pauses briefly on the wall clock; under a fixed step the frame
