@@ -20,6 +20,7 @@
 #include "platform/Trace.h"
 #include "platform/WallClock.h"
 #include "script/ScriptHost.h"
+#include "world/HeroList.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -228,6 +229,10 @@ void Application::startUp() {
     g_sound = sound.release(); // destroyed by shutDown
     g_scripts = new ScriptHost();
     g_game = new Game();
+    // The heroes with their walk mask: the game's roster, and the hero that the view follows.
+    auto* heroes = new HeroList; // lives until the process ends
+    g_game->attachHeroes(heroes);
+    g_display->setPrimaryHeroView(heroes);
     g_music = new MusicTrack(readOption);
 
     // 14. The game reads the player's options and enters the level "init", which imports the module
