@@ -185,7 +185,20 @@ void Display::forgetOwnObject(SceneObject* object) {
 }
 
 void Display::removeObject(const char* name) {
-    const int32_t index = findObjectIndex(name);
+    removeAt(findObjectIndex(name));
+}
+
+bool Display::removeOwnObject(SceneObject* object) {
+    for (int32_t i = kFixedObjects; i < m_ownCount; ++i) {
+        if (m_objects[size_t(i)] == object) {
+            removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Display::removeAt(int32_t index) {
     if (index < kFixedObjects)
         return;
     SceneObject* object = m_objects[size_t(index)];
@@ -466,14 +479,20 @@ void Display::setSubtitleText(const char16_t* text) {
 }
 
 void Display::dialogLine(const char* key) {
-    if (!g_subtitles)
-        return;
     if (!key) {
         m_dialog->clear();
         return;
     }
-    if (const char16_t* text = g_subtitles->find(key))
+    if (const char16_t* text = g_subtitles ? g_subtitles->find(key) : nullptr) {
         m_dialog->append(text);
+        return;
+    }
+    // A key without a text still takes its line, shown as the key itself: the talk numbers the
+    // lines it offers, and a line left out would make every pick below it choose the wrong one.
+    std::u16string shown;
+    for (const char* c = key; *c; ++c)
+        shown += char16_t(static_cast<unsigned char>(*c));
+    m_dialog->append(shown);
 }
 
 void Display::showDialog() {

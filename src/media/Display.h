@@ -78,6 +78,9 @@ public:
     // Takes an object out of the list, closing the gap. An own object is deleted (and forgotten by
     // the toolbars); a level object stays its level's. The fixed objects cannot be removed.
     void removeObject(const char* name);
+    // The same for an own object given by its address (a hero that leaves the game): true when the
+    // list held it and it is deleted, false (nothing done) otherwise.
+    bool removeOwnObject(SceneObject* object);
     // The current level's objects, copied in after the own objects (replacing the previous level's).
     void setLevelObjects(SceneObject* const* objects, int32_t count);
     int32_t ownCount() const { return m_ownCount; }
@@ -152,7 +155,7 @@ public:
     // The subtitle shown (borrowed; null hides it).
     void setSubtitleText(const char16_t* text);
     // Appends the subtitle text of `key` to the dialogue panel's pending lines; null clears the
-    // panel. Nothing without a subtitles table, or for a key it lacks.
+    // panel. A key that the subtitles lack (or a game without subtitles) shows the key itself.
     void dialogLine(const char* key);
     // Shows the pending dialogue lines.
     void showDialog();
@@ -237,6 +240,7 @@ private:
     void compose();
     void takeThumbnail();
     void forgetOwnObject(SceneObject* object);
+    void removeAt(int32_t index);
     void shiftHover(int32_t from, int32_t by);
 
     Screen& m_screen;

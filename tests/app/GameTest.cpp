@@ -5,6 +5,7 @@
 #include "media/Display.h"
 #include "media/SceneFixtures.h"
 #include "media/VideoPlayer.h"
+#include "platform/InputTranslator.h"
 #include "script/ScriptTestHost.h"
 #include "world/AnimationStage.h"
 #include "world/HeroRoster.h"
@@ -32,6 +33,9 @@ struct RecordingRoster final : HeroRoster {
     void returnToLevel(const char*) override {}
     void discardAll() override {}
     void maskChanged(Level& level) override { log.push_back(std::string("mask ") + level.mask()); }
+    bool saveHeroes(std::FILE*) override { return true; }
+    bool loadHeroes(std::FILE*) override { return true; }
+    void setLoading(bool) override {}
     void perspectiveChanged(float a, float b, float c) override {
         log.push_back("perspective " + number(a) + " " + number(b) + " " + number(c) + " over " +
                       g_display->backgroundName() + " at " + std::to_string(g_display->fixedScroll()));
@@ -163,6 +167,23 @@ TEST_F(GameTest, AMovieTakesTheFramesUntilItEndsAndAClickStopsIt) {
     EXPECT_EQ(roster.updates, 1);
     EXPECT_EQ(player.calls,
               (std::vector<std::string>{"start intro.avi intro.wav", "stop", "frame", "frame", "free"}));
+}
+
+TEST_F(GameTest, AMinimisedWindowHoldsTheMovieAndItsReturnClearsTheScreenUnderIt) {
+    enter(addLevel("withMovie"));
+    ScriptedPlayer player;
+    player.frames = 5;
+    g_video = &player;
+    ASSERT_TRUE(game.StartVideo("intro.avi", "intro.wav"));
+    game.Update();
+    SetApplicationActive(false);
+    game.Update();
+    game.Update();
+    SetApplicationActive(true);
+    game.Update();
+    EXPECT_EQ(player.calls,
+              (std::vector<std::string>{"start intro.avi intro.wav", "frame", "clear", "frame"}));
+    EXPECT_TRUE(game.isVideoPlaying());
 }
 
 } // namespace
