@@ -4,6 +4,7 @@
 #include "app/MainLoop.h"
 #include "app/PollEvents.h"
 #include "app/Runtime.h"
+#include "app/TimerTable.h"
 #include "media/Display.h"
 #include "media/ResourceManager.h"
 #include "media/SubtitleTable.h"
@@ -208,6 +209,8 @@ void Application::startUp() {
     // script thread, which waits for its first turn. The game attaches itself to the script host.
     g_scripts = new ScriptHost();
     g_game = new Game();
+    // The scripts' timers, which live as long as the game.
+    g_game->attachTimers(new TimerTable);
 
     // 14. The game reads the player's options and enters the level "init", which imports the module
     // "init" and runs its "Init" and "Start".

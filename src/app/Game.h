@@ -140,6 +140,7 @@ public:
     HeroRoster* heroes() const { return m_heroes; }
     void attachHeroes(HeroRoster* heroes) { m_heroes = heroes; }
     void attachTimers(ScriptTimers* timers) { m_timers = timers; }
+    ScriptTimers* timers() const { return m_timers; }
     void attachSavedGames(SavedGameLoader* savedGames) { m_savedGames = savedGames; }
 
 private:

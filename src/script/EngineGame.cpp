@@ -1,5 +1,6 @@
 #include "app/Game.h"
 #include "app/Runtime.h"
+#include "app/ScriptTimers.h"
 #include "media/Display.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
@@ -91,12 +92,24 @@ PyObject* SetOption(EngineCall& call) {
     return EngineCall::None();
 }
 
+// SetTimer(name, n): every n hundredths of a second "Click_" + name runs; a negative n removes the
+// timer, an empty name clears them all (at the next frame).
 PyObject* SetTimer(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    const std::string& name = call.text(0);
+    if (name.size() > ScriptTimers::kMaxNameLength) {
+        PyErr_Format(PyExc_ValueError, "engine.SetTimer: a timer name holds at most %d characters, not %zu",
+                     int(ScriptTimers::kMaxNameLength), name.size());
+        return nullptr;
+    }
+    if (g_game && g_game->timers())
+        g_game->timers()->set(name, ScriptTimers::IntervalOf(call.integer(1)));
+    return EngineCall::None();
 }
 
 PyObject* KillTimer(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_game && g_game->timers())
+        g_game->timers()->kill(call.text(0));
+    return EngineCall::None();
 }
 
 PyObject* IsFileExist(EngineCall& call) {

@@ -54,7 +54,7 @@ TEST_F(EngineModuleTest, FunctionsNotBuiltYetSaySoByName) {
         "SetAnimFPS", "SetMult",   "ChangeZ",      "Connect",    "GetList",      "GetColNum",
         "SetFocus",   "BShift",    "Block",        "Exit",       "NewGame",      "CallMenu",
         "RetGame",    "GetState",  "SetWParam",    "GetOption",  "SetOption",    "SetSurfaces",
-        "SetSurface"};
+        "SetSurface", "SetTimer",  "KillTimer"};
     for (const EngineFunction& function : EngineFunctionTable()) {
         if (built.count(function.name))
             continue;
