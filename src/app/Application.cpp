@@ -4,6 +4,7 @@
 #include "app/MainLoop.h"
 #include "app/PollEvents.h"
 #include "app/Runtime.h"
+#include "app/SavedGames.h"
 #include "app/TimerTable.h"
 #include "media/Display.h"
 #include "media/ResourceManager.h"
@@ -12,6 +13,7 @@
 #include "platform/FatalError.h"
 #include "platform/GamePaths.h"
 #include "platform/Log.h"
+#include "platform/PlayerFiles.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
 #include "platform/Trace.h"
@@ -122,6 +124,8 @@ bool Application::prepare(const std::vector<std::string>& args, int& exitStatus)
         return false;
     }
     LogVerbose("game folder %s", fs::current_path(ec).c_str());
+    // Saved games and the options go to the player's own folder when the game folder is not writable.
+    SetPlayerFolders(DefaultPlayerFolders(fs::current_path(ec)));
     if (!InstallSettings().loadFile(ResolveGamePath("quillmark.ini")))
         LogVerbose("no quillmark.ini in the game folder");
     for (const auto& [name, value] : m_options.settings)
@@ -209,8 +213,9 @@ void Application::startUp() {
     // script thread, which waits for its first turn. The game attaches itself to the script host.
     g_scripts = new ScriptHost();
     g_game = new Game();
-    // The scripts' timers, which live as long as the game.
+    // The scripts' timers and the saved games, which live as long as the game.
     g_game->attachTimers(new TimerTable);
+    g_game->attachSavedGames(new SavedGames);
 
     // 14. The game reads the player's options and enters the level "init", which imports the module
     // "init" and runs its "Init" and "Start".

@@ -355,6 +355,46 @@ void Game::StartNewGame() {
     EnterLevel(kInitLevel);
 }
 
+void Game::BeginLoadedGame() {
+    m_pendingRequest[0] = '\0';
+    m_talkChoiceMode = 0;
+    // The block is lifted at once: the pointer that it hid shows again, as the last Block(0) would
+    // have shown it.
+    if (m_inputBlockCount > 0 && g_display)
+        g_display->Show(kCursorObject);
+    m_inputBlockCount = 0;
+    m_currentLevel = nullptr;
+    DrainScript();
+    if (scripts())
+        scripts()->ReloadScriptModules();
+    if (g_sound)
+        g_sound->stopAll();
+    if (g_music)
+        g_music->reset();
+    if (m_heroes)
+        m_heroes->discardAll();
+    destroyLevels();
+    if (g_display)
+        g_display->resetHover();
+    // As at a new game: a script that still waits for an animation of the old game ends now.
+    if (scripts() && scripts()->busy)
+        scripts()->CallScript(nullptr);
+}
+
+void Game::AdoptLoadedLevels(std::vector<std::unique_ptr<Level>> levels,
+                             const std::string& currentLevelName) {
+    for (std::unique_ptr<Level>& level : levels) {
+        if (m_levelCount >= kMaxLevels)
+            break; // a saved game holds at most as many as the game can
+        Level* adopted = level.release();
+        m_levels[size_t(m_levelCount++)] = adopted;
+        adopted->TakePlaceInGame();
+        if (adopted->isMenu() && !m_menuLevel)
+            m_menuLevel = adopted;
+    }
+    CopyToField(m_currentLevelName, sizeof m_currentLevelName, currentLevelName);
+}
+
 void Game::ResumeLoadedLevel() {
     m_currentLevel = FindLevel(m_currentLevelName);
     if (!m_currentLevel)

@@ -126,7 +126,9 @@ Animation::~Animation() {
     if (m_loopSoundKey[0] && !isTalk())
         forCueSounds([this](const Cue& cue) { return cue.kind >= 0 && cue.key == m_loopSoundKey; },
                      [](const std::string& name) { sound()->stop(name.c_str()); });
-    if (!isTalk())
+    // Only an animation that fetched its resource gives it back: one read from a saved game that was
+    // refused never took it, and must not free what the running game's animations show.
+    if (!isTalk() && m_resource)
         releaseResource();
     if ((m_cues || m_currentList || m_currentEntry) && g_scripts) {
         PythonScope python(*g_scripts);
@@ -495,9 +497,12 @@ bool Animation::transfer(std::FILE* file, bool reading) {
         if (m_index >= 0 && m_index < PyList_GET_SIZE(m_cues))
             m_currentEntry = Py_NewRef(PyList_GET_ITEM(m_cues, m_index));
     }
+    return true;
+}
+
+void Animation::fetchAfterLoad() {
     if (m_period >= 1)
         fetch();
-    return true;
 }
 
 // --- The lip-sync choice ---
