@@ -22,3 +22,7 @@ endif()
 if(QM_BUILD_BENCHMARKS)
     find_package(benchmark REQUIRED)
 endif()
+
+# help2man makes the man pages from each program's --help (cmake/Install.cmake); without it the build
+# makes none.
+find_program(QM_HELP2MAN help2man)

@@ -8,7 +8,7 @@ packages=(
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libtiff-dev zlib1g-dev
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libopenal-dev
     libpython3.11-dev libpython3-dev python3-fissix
-    fonts-liberation fonts-dejavu-core xvfb xauth
+    fonts-liberation fonts-dejavu-core xvfb xauth help2man
 )
 
 missing=()

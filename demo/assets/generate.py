@@ -1,73 +1,35 @@
 #!/usr/bin/python3
-"""Draws every picture and animation of "The Keeper's Lamp" into demo/Resources.
+"""Makes every asset of "The Keeper's Lamp": the pictures, animations and walk masks of
+demo/Resources, the heroes' walk cycles, the sounds and subtitles of block 4, and the intro movie of
+demo/game/movies.
 
 Pictures are the SVG files beside this script. Backgrounds (pictures/) are rasterised by rsvg-convert
 and written as TIFF files, RGB with deflate compression and the horizontal predictor. Animations
 (sprites/) are rendered frame by frame, each frame being the sprite's SVG with some of its elements
 shown, hidden or moved; the frames, their part names, numbers and placement values go through
 `qm-mult build`. A frame whose picture is the same as an earlier one of the same file becomes an
-alias of it, keeping its own placement values. Every step is deterministic: a rerun writes the same
-bytes.
+alias of it, keeping its own placement values. The heroes (heroes.py), the walk masks (masks.py),
+the sounds (sounds.py) and the movie (movie.py) have generators of their own. Every step is
+deterministic: a rerun writes the same bytes.
 
 Usage: generate.py --qm-mult PATH [--only NAME ...]
 """
 import argparse
-import io
 import math
 import shutil
-import subprocess
 import sys
-import tempfile
 import xml.etree.ElementTree as ElementTree
-from dataclasses import dataclass, field
-from pathlib import Path
+from dataclasses import dataclass
 
-from PIL import Image, TiffImagePlugin
+from PIL import Image, ImageChops
 
-HERE = Path(__file__).resolve().parent
-RESOURCES = HERE.parent / "Resources"
-SVG = "http://www.w3.org/2000/svg"
-XLINK = "http://www.w3.org/1999/xlink"
-ElementTree.register_namespace("", SVG)
-ElementTree.register_namespace("xlink", XLINK)
-
-# Centre coordinates put the origin at the middle of the background, y upward; a level sprite's
-# placement values are the centre of its picture in them.
-HARBOUR_SIZE = (1600, 600)
-COTTAGE_SIZE = (800, 600)
-
-
-def centre_of(background, x, y):
-    """The centre coordinates of background pixel (x, y)."""
-    width, height = background
-    return (x - width // 2, height // 2 - y)
-
-
-# ---------------------------------------------------------------------------------------------------
-# Rendering
-
-
-def render_svg(svg_text, width, height):
-    """Rasterises SVG text to an RGBA picture of exactly width x height."""
-    result = subprocess.run(
-        ["rsvg-convert", "--format", "png", "--width", str(width), "--height", str(height)],
-        input=svg_text.encode("utf-8"), capture_output=True, check=False)
-    if result.returncode != 0:
-        raise SystemExit("rsvg-convert failed: " + result.stderr.decode("utf-8", "replace"))
-    picture = Image.open(io.BytesIO(result.stdout))
-    picture.load()
-    if picture.size != (width, height):
-        raise SystemExit(f"rsvg-convert gave {picture.size}, expected {(width, height)}")
-    return picture.convert("RGBA")
-
-
-def write_tiff(picture, path):
-    """An RGB TIFF, deflate-compressed with the horizontal predictor (smooth skies pack well)."""
-    tags = TiffImagePlugin.ImageFileDirectory_v2()
-    tags[317] = 2  # predictor: horizontal differencing
-    path.parent.mkdir(parents=True, exist_ok=True)
-    picture.convert("RGB").save(path, "TIFF", compression="tiff_adobe_deflate", tiffinfo=tags)
-
+import heroes
+import masks
+import movie
+import sounds
+from assetlib import (COTTAGE_SIZE, HARBOUR_SIZE, HERE, LAMPROOM_SIZE, LIGHTHOUSE_SIZE, RESOURCES,
+                      SVG, Animation, Frame, box_place, centre_of, make_animation, render_svg,
+                      write_tiff)
 
 # ---------------------------------------------------------------------------------------------------
 # Backgrounds
@@ -82,6 +44,8 @@ class Background:
 BACKGROUNDS = [
     Background("harbour.svg", "Block0/BACK/harbour.TIF", HARBOUR_SIZE),
     Background("cottage.svg", "Block0/BACK/cottage.TIF", COTTAGE_SIZE),
+    Background("lighthouse.svg", "Block0/BACK/lighthouse.TIF", LIGHTHOUSE_SIZE),
+    Background("lamproom.svg", "Block0/BACK/lamproom.TIF", LAMPROOM_SIZE),
     Background("title.svg", "Block2/BACK/title.TIF", (800, 600)),
     Background("menu.svg", "Block2/BACK/menu.TIF", (800, 600)),
 ]
@@ -91,109 +55,6 @@ def make_background(background):
     text = (HERE / "pictures" / background.svg).read_text(encoding="utf-8")
     picture = render_svg(text, *background.size)
     write_tiff(picture, RESOURCES / background.output)
-
-
-# ---------------------------------------------------------------------------------------------------
-# Animations
-
-@dataclass
-class Frame:
-    """One part of one frame: which of the sprite's choices is shown, attribute changes, placement."""
-    place: tuple                                # the two placement values
-    show: tuple = ()                            # ids of the sprite's choices shown in this frame
-    attributes: dict = field(default_factory=dict)  # {element id: {attribute: value}}
-    number: str = "0"                           # the decimal number after the part's name
-
-
-@dataclass
-class Animation:
-    svg: str          # file in sprites/
-    output: str       # path below demo/Resources
-    part: str         # the part's name: the scene object that shows it
-    size: tuple       # frame size in pixels
-    frames: list      # one Frame per chunk
-    choices: tuple = ()  # ids of elements that a frame shows only when it names them
-
-
-def frame_svg(animation, tree_text, frame):
-    root = ElementTree.fromstring(tree_text)
-    by_id = {element.get("id"): element for element in root.iter() if element.get("id")}
-    for name in list(animation.choices) + list(frame.attributes) + list(frame.show):
-        if name not in by_id:
-            raise SystemExit(f"{animation.svg}: no element with id {name!r}")
-    for name in animation.choices:
-        if name not in frame.show:
-            by_id[name].set("display", "none")
-    for name, changes in frame.attributes.items():
-        for attribute, value in changes.items():
-            by_id[name].set(attribute, value)
-    return ElementTree.tostring(root, encoding="unicode")
-
-
-def quantise(pictures, rgb_levels, alpha_levels):
-    """Rounds every channel to a few levels so that all frames of a file share at most 4095
-    colours; pixels that end fully transparent become transparent black."""
-    def level_table(levels):
-        return [round(round(v * (levels - 1) / 255) * 255 / (levels - 1)) for v in range(256)]
-
-    rgb, alpha = level_table(rgb_levels), level_table(alpha_levels)
-    result = []
-    for picture in pictures:
-        r, g, b, a = picture.split()
-        a = a.point(alpha)
-        r, g, b = (channel.point(rgb) for channel in (r, g, b))
-        mask = a.point(lambda v: 255 if v else 0)
-        black = Image.new("L", picture.size, 0)
-        r, g, b = (Image.composite(channel, black, mask) for channel in (r, g, b))
-        result.append(Image.merge("RGBA", (r, g, b, a)))
-    return result
-
-
-def colour_count(pictures):
-    colours = set()
-    for picture in pictures:
-        colours.update(colour for _, colour in picture.getcolors(maxcolors=1 << 24))
-    colours.discard((0, 0, 0, 0))  # transparent black has an index of its own
-    return len(colours)
-
-
-def format_float(value):
-    text = repr(float(value))
-    return text[:-2] if text.endswith(".0") else text
-
-
-def make_animation(animation, qm_mult):
-    text = (HERE / "sprites" / animation.svg).read_text(encoding="utf-8")
-    raw = [render_svg(frame_svg(animation, text, frame), *animation.size) for frame in animation.frames]
-    for rgb_levels, alpha_levels in ((256, 256), (128, 128), (64, 86), (64, 52), (64, 18), (32, 18)):
-        pictures = quantise(raw, rgb_levels, alpha_levels)
-        if colour_count(pictures) <= 4095:
-            print(f"  {animation.svg}: {colour_count(pictures)} colours at {rgb_levels}/{alpha_levels} levels")
-            break
-    else:
-        raise SystemExit(f"{animation.svg}: the frames hold more than 4095 colours")
-
-    lines = [f"# frames of {animation.output}, written by demo/assets/generate.py"]
-    seen = {}  # picture bytes -> the chunk that first showed them
-    with tempfile.TemporaryDirectory() as folder:
-        for chunk, (frame, picture) in enumerate(zip(animation.frames, pictures), start=1):
-            place = " ".join(format_float(v) for v in frame.place)
-            head = f'  0 {{}} "{animation.part}" "{frame.number}"'
-            key = picture.tobytes()
-            lines.append(f"chunk {chunk}")
-            if key in seen:
-                lines.append(head.format("alias") + f" target {seen[key]} 0 place {place}")
-                continue
-            seen[key] = chunk
-            png = f"c{chunk:04d}-r000.png"
-            picture.save(Path(folder) / png, optimize=False)
-            width, height = animation.size
-            lines.append(head.format("picture") +
-                         f' type 0 size {width} {height} place {place} file "{png}"')
-        (Path(folder) / "frames.txt").write_text("\n".join(lines) + "\n", encoding="ascii")
-        output = RESOURCES / animation.output
-        output.parent.mkdir(parents=True, exist_ok=True)
-        subprocess.run([qm_mult, "build", folder, str(output)], check=True)
 
 
 # --- The animations and where they stand -----------------------------------------------------------
@@ -268,6 +129,127 @@ def glint_frames():
 SPARKLE = [0.35, 0.65, 1.0, 0.65, 0.35, 0.0]
 
 
+def spark_walk_frames(element, positions, scale=1.0):
+    """A cursor whose spark moves from place to place (the dots of the talk cursor)."""
+    return [Frame(place=(0, 0), number=str(n),
+                  attributes={element: {"transform": f"translate({x} {y}) scale({scale})"}})
+            for n, (x, y) in enumerate(positions)]
+
+
+def cog_frames():
+    """The use cursor: the cog turns by 15 degrees a frame; its four teeth repeat every 90."""
+    return [Frame(place=(0, 0), number=str(n), attributes={"cog": {"transform": f"rotate({15 * n} 14 48)"}})
+            for n in range(6)]
+
+
+def item_frames(background, box, size, element, centre):
+    """A thing to pick up, lying where the level's picture has room for it: its glint grows and
+    fades. Numbered by the glint's step."""
+    place = box_place(background, *box, size)
+    x, y = centre
+    return [Frame(place=place, number=str(n),
+                  attributes={element: {"transform": f"translate({x} {y}) scale({scale})"}})
+            for n, scale in enumerate(SPARKLE)]
+
+
+def head_frames(background, box):
+    """A talking head: frames 1, 2 and 3 with the mouth closed, half open and open, which the talk
+    picks by the speech's lip-sync codes. The portrait stands in the top right corner of the
+    screen, clear of the subtitles at the top left and the inventory at the bottom."""
+    place = box_place(background, *box, (120, 140))
+    return [Frame(place=place, show=(mouth,), number=str(n))
+            for n, mouth in enumerate(("mouth-closed", "mouth-half", "mouth-open"), start=1)]
+
+
+def lampdoor_frames():
+    """The lamp-room door opens (frames 1 to 3: closed, ajar, open) and closes (3 to 5), in the
+    wall above the stair's top landing, 694..754 x 40..150."""
+    place = box_place(LIGHTHOUSE_SIZE, 694, 40, (60, 110))
+    states = ["closed", "ajar", "open", "ajar", "closed"]
+    return [Frame(place=place, show=(state,), number=str(["closed", "ajar", "open"].index(state)))
+            for state in states]
+
+
+BEACON_BOX = (300, 126)
+
+
+def beacon_frames():
+    """The great lens: frame 1 cold (number 0), frames 2 to 4 the burner catching (number 1)."""
+    place = box_place(LAMPROOM_SIZE, *BEACON_BOX, (200, 260))
+    frames = [Frame(place=place, number="0")]
+    for size in (0.45, 0.7, 1.0):
+        frames.append(Frame(place=place, show=("flame",), number="1",
+                            attributes={"flame": {"transform": f"translate(100 140) scale({size})"}}))
+    return frames
+
+
+def beam_frames():
+    """The lens lit and turning (number 2), a loop of 8: two bullseye panels go round the drum, a
+    quarter of their way every two frames; the one facing the room flares."""
+    place = box_place(LAMPROOM_SIZE, *BEACON_BOX, (200, 260))
+    frames = []
+    for n in range(8):
+        changes = {}
+        for name, offset in (("eye-a", 0.0), ("eye-b", math.pi)):
+            angle = 2 * math.pi * n / 8 + offset
+            across, facing = math.sin(angle), math.cos(angle)
+            if facing > 0.05:
+                changes[name] = {"transform": f"translate({100 + 62 * across:.2f} 127) scale({facing:.3f} 1)"}
+            else:
+                changes[name] = {"display": "none"}
+        changes["flare"] = {"opacity": f"{max(0.0, math.cos(2 * math.pi * n / 8)) ** 3:.3f}"}
+        frames.append(Frame(place=place, show=("core", "halo", "flare"), number="2", attributes=changes))
+    return frames
+
+
+HOMEBOAT_SIZE = (40, 24)
+
+
+def homeboat_frames():
+    """The fishing boat crossing the bay from the right towards the harbour on the left, 10 pixels
+    a frame, rising and falling a pixel on the swell; numbered by its left edge. Each frame is the
+    lamp room's own picture with the boat painted in under the glazing bars, less the picture
+    without it: the pixels that change, and nothing else, so the boat stays outside the glass."""
+    room = ElementTree.fromstring((HERE / "pictures" / "lamproom.svg").read_text(encoding="utf-8"))
+    boat = ElementTree.fromstring((HERE / "sprites" / "homeboat.svg").read_text(encoding="utf-8"))
+    boat_group = next(element for element in boat.iter() if element.get("id") == "boat")
+    parent = next(element for element in room.iter()
+                  if any(child.get("id") == "bars" for child in element))
+    bars_index = [child.get("id") for child in parent].index("bars")
+    width, height = HOMEBOAT_SIZE
+
+    def crop(left, top, with_boat):
+        root = ElementTree.fromstring(ElementTree.tostring(room))
+        holder = next(element for element in root.iter()
+                      if any(child.get("id") == "bars" for child in element))
+        if with_boat:
+            placed = ElementTree.Element(f"{{{SVG}}}g", {"transform": f"translate({left} {top})"})
+            placed.append(boat_group)
+            holder.insert(bars_index, placed)
+        root.set("width", str(width))
+        root.set("height", str(height))
+        root.set("viewBox", f"{left} {top} {width} {height}")
+        return render_svg(ElementTree.tostring(root, encoding="unicode"), width, height)
+
+    frames = []
+    swell = [0, 1, 1, 0, -1, -1]
+    for n in range(69):
+        left, top = 740 - 10 * n, 304 + swell[n % len(swell)]
+        empty, full = crop(left, top, False), crop(left, top, True)
+        changed = ImageChops.difference(empty.convert("RGB"), full.convert("RGB")).convert("L")
+        mask = changed.point(lambda v: 255 if v else 0)
+        picture = Image.new("RGBA", HOMEBOAT_SIZE, (0, 0, 0, 0))
+        picture.paste(full, (0, 0), mask)
+        frames.append(Frame(place=box_place(LAMPROOM_SIZE, left, top, HOMEBOAT_SIZE), number=str(left),
+                            picture=picture))
+    return frames
+
+
+def screen_still():
+    """A screen-fixed picture of one frame, placed by its owner: values (0, 0)."""
+    return [Frame(place=(0, 0))]
+
+
 def toolbar_frames():
     """The inventory strip lies centred at the bottom of the screen, its middle at screen pixel
     (400, 556): screen-centre coordinates (0, -256)."""
@@ -289,7 +271,61 @@ ANIMATIONS = [
     Animation("oilcan.svg", "Block3/ui/oilcan.MULT", "oilcan", (56, 56),
               sparkle_frames("shine", (21, 33), SPARKLE)),
     Animation("key.svg", "Block3/ui/key.MULT", "key", (56, 56), sparkle_frames("shine", (5, 23), SPARKLE)),
+    # The cottage: things to pick up.
+    Animation("spare.svg", "Block1/cottage/spare.MULT", "spare", (64, 28),
+              item_frames(COTTAGE_SIZE, (660, 436), (64, 28), "glint", (8, 11))),
+    Animation("matchbox.svg", "Block1/cottage/matchbox.MULT", "matchbox", (32, 20),
+              item_frames(COTTAGE_SIZE, (356, 340), (32, 20), "glint", (14, 14))),
+    # The talking heads, for the cottage and the lamp room (both one screen wide).
+    Animation("adahead.svg", "Block1/ada/head.MULT", "adahead", (120, 140),
+              head_frames(COTTAGE_SIZE, (664, 52)), choices=("mouth-closed", "mouth-half", "mouth-open")),
+    Animation("piphead.svg", "Block1/pip/head.MULT", "piphead", (120, 140),
+              head_frames(COTTAGE_SIZE, (664, 200)), choices=("mouth-closed", "mouth-half", "mouth-open")),
+    # The lighthouse and the lamp room.
+    Animation("lampdoor.svg", "Block1/lighthouse/lampdoor.MULT", "lampdoor", (60, 110), lampdoor_frames(),
+              choices=("closed", "ajar", "open")),
+    Animation("beacon.svg", "Block1/lamproom/beacon.MULT", "beacon", (200, 260), beacon_frames(),
+              choices=("flame", "core", "halo", "flare")),
+    Animation("beacon.svg", "Block1/lamproom/beam.MULT", "beacon", (200, 260), beam_frames(),
+              choices=("flame", "core", "halo", "flare")),
+    Animation("", "Block1/lamproom/homeboat.MULT", "homeboat", HOMEBOAT_SIZE, []),
+    # More cursors: take, talk, leave, use a tool (the last highlights what it is over).
+    Animation("take.svg", "Block3/ui/take.MULT", "Cursor", (64, 64), sparkle_frames("spark", (36, 52), SPARKLE)),
+    Animation("talk.svg", "Block3/ui/talk.MULT", "Cursor", (64, 64),
+              spark_walk_frames("spark", [(35, 10.5), (43.5, 10.5), (52, 10.5), (43.5, 10.5), (35, 10.5),
+                                          (35, 10.5)], 1.0)),
+    Animation("exit.svg", "Block3/ui/exit.MULT", "Cursor", (64, 64), sparkle_frames("spark", (32, 32), SPARKLE)),
+    Animation("use.svg", "Block3/ui/use.MULT", "Cursor", (64, 64), cog_frames()),
+    # More tools, and the menu's slider knob and subtitles tick.
+    Animation("sparelamp.svg", "Block3/ui/sparelamp.MULT", "sparelamp", (56, 56),
+              sparkle_frames("shine", (19, 44), SPARKLE)),
+    Animation("matches.svg", "Block3/ui/matches.MULT", "matches", (56, 56),
+              sparkle_frames("shine", (47, 9), SPARKLE)),
+    Animation("knob.svg", "Block3/ui/knob.MULT", "knob", (24, 28), screen_still()),
+    Animation("tick.svg", "Block3/ui/tick.MULT", "tick", (24, 24),
+              [Frame(place=(0, 0), number="0"), Frame(place=(0, 0), show=("tick",), number="1")],
+              choices=("tick",)),
 ]
+
+
+def job_list(qm_mult):
+    """(output, function) for every file the generators write, in an order that makes a file
+    before what is made from it (the movie follows its sound)."""
+    jobs = [(background.output, lambda background=background: make_background(background))
+            for background in BACKGROUNDS]
+    for animation in ANIMATIONS + heroes.animations():
+        if animation.output.endswith("homeboat.MULT"):
+            def make(animation=animation):
+                animation.frames = homeboat_frames()
+                make_animation(animation, qm_mult)
+        else:
+            def make(animation=animation):
+                make_animation(animation, qm_mult)
+        jobs.append((animation.output, make))
+    jobs += [(output, lambda level=level: masks.make_mask(level)) for output, level in masks.outputs()]
+    jobs += sounds.jobs()
+    jobs += movie.jobs()
+    return jobs
 
 
 def main():
@@ -297,20 +333,15 @@ def main():
     parser.add_argument("--qm-mult", required=True, help="the built qm-mult tool")
     parser.add_argument("--only", nargs="*", help="output names to make (default: all)")
     args = parser.parse_args()
-    if not shutil.which("rsvg-convert"):
-        raise SystemExit("rsvg-convert is missing (Debian package librsvg2-bin)")
+    for tool, package in (("rsvg-convert", "librsvg2-bin"), ("espeak-ng", "espeak-ng"), ("sox", "sox"),
+                          ("oggenc", "vorbis-tools"), ("ffmpeg", "ffmpeg")):
+        if not shutil.which(tool):
+            raise SystemExit(f"{tool} is missing (Debian package {package})")
 
-    def wanted(output):
-        return not args.only or any(name in output for name in args.only)
-
-    for background in BACKGROUNDS:
-        if wanted(background.output):
-            make_background(background)
-            print("wrote", background.output)
-    for animation in ANIMATIONS:
-        if wanted(animation.output):
-            make_animation(animation, args.qm_mult)
-            print("wrote", animation.output)
+    for output, make in job_list(args.qm_mult):
+        if not args.only or any(name in output for name in args.only):
+            make()
+            print("wrote", output)
 
 
 if __name__ == "__main__":

@@ -2,7 +2,8 @@
 """Draws the demo's sprites onto their backgrounds where their placement values put them, to check
 the coordinates of demo/README.md by eye: the street with the boat, the gull, the door and the
 toolbar holding both tools, and the cottage with its lamp. Reads the generated files in
-demo/Resources (the animations through `qm-mult export`) and writes PNG files.
+demo/Resources (the animations through `qm-mult export`) and writes PNG files. Ada and Pip stand at
+the levels' named places, scaled as the walk masks and SetFocus values scale them.
 
 Usage: preview.py --qm-mult PATH --out DIR [--street-scroll X] [--frame N]
 """
@@ -13,6 +14,8 @@ import tempfile
 from pathlib import Path
 
 from PIL import Image
+
+import masks
 
 RESOURCES = Path(__file__).resolve().parent.parent / "Resources"
 
@@ -58,6 +61,33 @@ def screen_box(picture, x, y):
     return (math.trunc(x + 400) - w // 2, math.trunc(300 - y) - math.ceil(h / 2))
 
 
+def hero_at(view, qm_mult, level, folder, place, walk=None):
+    """A hero's standing (or walking) picture with its feet at a place of the level, at the scale
+    the mask's depth gives there."""
+    mask = Image.open(RESOURCES / f"Block0/MASK/{level.name}.TIF")
+    x, y = place
+    depth = (255 - mask.getpixel((x, y))) * masks.DEPTH_UNIT
+    f, _, m = level.focus()
+    scale = min(1.0, f * (m / (depth + f)))
+    name = f"Block1/{folder}/stop.MULT" if walk is None else f"Block1/{folder}/walk{walk}.MULT"
+    picture = read_frames(qm_mult, name)[0][0]
+    w, h = math.floor(picture.width * scale), math.floor(picture.height * scale)
+    view.alpha_composite(picture.resize((w, h), Image.BILINEAR), (x - w // 2, y - h))
+
+
+def level_view(qm_mult, name, sprites, heroes):
+    """A one-screen level with sprites [(mult, frame)] and heroes [(folder, place name, walk)]."""
+    level = next(level for level in masks.LEVELS if level.name == name)
+    view = Image.open(RESOURCES / f"Block0/BACK/{name}.TIF").convert("RGBA")
+    for mult, n in sprites:
+        frames = read_frames(qm_mult, mult)
+        picture, x, y = frames[(n - 1) % len(frames)]
+        view.alpha_composite(picture, level_box(view, picture, x, y))
+    for folder, place, walk in heroes:
+        hero_at(view, qm_mult, level, folder, level.points[place], walk)
+    return view
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--qm-mult", required=True)
@@ -91,12 +121,29 @@ def main():
     view.alpha_composite(cursor, screen_box(cursor, 600 - 400, 300 - 250))  # the mouse at (600, 250)
     view.save(args.out / "street.png")
 
-    cottage = Image.open(RESOURCES / "Block0/BACK/cottage.TIF").convert("RGBA")
-    lamp, x, y = frame_of("Block1/cottage/lamp.MULT", args.frame)
-    cottage.alpha_composite(lamp, level_box(cottage, lamp, x, y))
+    cottage = level_view(args.qm_mult, "cottage",
+                         [("Block1/cottage/lamp.MULT", args.frame), ("Block1/cottage/matchbox.MULT", 3),
+                          ("Block1/cottage/spare.MULT", 3), ("Block1/ada/head.MULT", 3),
+                          ("Block1/pip/head.MULT", 1)],
+                         [("ada", "table", None), ("pip", "rug", None)])
     look, _, _ = frame_of("Block3/ui/look.MULT", 1)
     cottage.alpha_composite(look, screen_box(look, 300 - 400, 300 - 320))  # the mouse on the lamp
     cottage.save(args.out / "cottage.png")
+
+    street = Image.open(RESOURCES / "Block0/BACK/harbour.TIF").convert("RGBA")
+    level = next(level for level in masks.LEVELS if level.name == "harbour")
+    hero_at(street, args.qm_mult, level, "ada", level.points["door"])
+    hero_at(street, args.qm_mult, level, "pip", level.points["start"], 4)
+    hero_at(street, args.qm_mult, level, "ada", (700, 590), 4)
+    street.crop((0, 0, 800, 600)).save(args.out / "street-heroes.png")
+
+    level_view(args.qm_mult, "lighthouse", [("Block1/lighthouse/lampdoor.MULT", 2)],
+               [("ada", "half", 5), ("pip", "foot", 5), ("adalamp", "landing", None)]).save(
+        args.out / "lighthouse.png")
+    level_view(args.qm_mult, "lamproom",
+               [("Block1/lamproom/beam.MULT", args.frame), ("Block1/lamproom/homeboat.MULT", 30),
+                ("Block1/ada/head.MULT", 2)],
+               [("ada", "lamp", None), ("pip", "window", None)]).save(args.out / "lamproom.png")
 
 
 if __name__ == "__main__":

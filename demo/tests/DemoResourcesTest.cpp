@@ -2,17 +2,12 @@
 // demo/Resources, opened by the runtime's store, every picture and animation decoded by the runtime's
 // own code, and the sizes and placements that the demo's scripts rely on (demo/README.md).
 
-#include "app/Runtime.h"
+#include "DemoArchives.h"
 #include "media/FrameCache.h"
 #include "media/ImageResource.h"
 #include "media/MultStream.h"
-#include "media/ResourceKind.h"
-#include "media/ResourceManager.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,61 +16,7 @@
 namespace qm {
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path kGameDir = QM_DEMO_GAME_DIR;
-const fs::path kResourcesDir = QM_DEMO_RESOURCES_DIR;
-constexpr int32_t kBlocks = 5;
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return out;
-}
-
-class DemoResources : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        std::vector<std::string> archives;
-        for (int32_t block = 0; block < kBlocks; ++block)
-            archives.push_back((kGameDir / "data" / ("block" + std::to_string(block) + ".dat")).string());
-        s_store = new ResourceManager();
-        s_opened = s_store->openArchives(archives, s_error);
-    }
-    static void TearDownTestSuite() {
-        delete s_store;
-        s_store = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(s_opened) << s_error;
-        m_layout = ScreenLayoutCode;
-        ScreenLayoutCode = 16;
-    }
-    void TearDown() override { ScreenLayoutCode = m_layout; }
-
-    // Names of the archived resources of one kind.
-    static std::vector<std::string> namesOfKind(ResourceKind kind) {
-        std::vector<std::string> names;
-        for (int32_t row = 0; row < s_store->entryCount(); ++row) {
-            const std::string name(s_store->entry(row).record.nameView());
-            if (ClassifyName(name) == kind)
-                names.push_back(name);
-        }
-        return names;
-    }
-
-    static ResourceManager* s_store;
-    static bool s_opened;
-    static std::string s_error;
-
-private:
-    int32_t m_layout = 0;
-};
-
-ResourceManager* DemoResources::s_store = nullptr;
-bool DemoResources::s_opened = false;
-std::string DemoResources::s_error;
+using DemoResources = DemoArchives;
 
 // A file that the builder passes over (a picture outside BACK\ or MASK\, an extension of no kind)
 // would leave the scripts asking for a name that is not there.
@@ -109,10 +50,8 @@ struct PictureCase {
 // Every picture decodes into a screen surface; the ones the levels are drawn to have their sizes.
 TEST_F(DemoResources, PicturesDecodeAtTheSizesTheLevelsUse) {
     const PictureCase cases[] = {
-        {"BACK\\harbour.TIF", 1600, 600},
-        {"BACK\\cottage.TIF", 800, 600},
-        {"BACK\\title.TIF", 800, 600},
-        {"BACK\\menu.TIF", 800, 600},
+        {"BACK\\harbour.TIF", 1600, 600}, {"BACK\\cottage.TIF", 800, 600}, {"BACK\\lighthouse.TIF", 800, 600},
+        {"BACK\\lamproom.TIF", 800, 600}, {"BACK\\title.TIF", 800, 600},   {"BACK\\menu.TIF", 800, 600},
     };
     for (const PictureCase& c : cases)
         EXPECT_GE(s_store->find(c.name), 0) << c.name;
@@ -162,6 +101,22 @@ TEST_F(DemoResources, AnimationsDecodeWithThePartsAndPlacesTheScriptsUse) {
         {"ui\\toolbar.MULT", "inventory", 1, 560, 80, Placement::ByFrame, 0, -256},
         {"ui\\oilcan.MULT", "oilcan", 6, 56, 56, Placement::ByOwner, 0, 0},
         {"ui\\key.MULT", "key", 6, 56, 56, Placement::ByOwner, 0, 0},
+        {"cottage\\spare.MULT", "spare", 6, 64, 28, Placement::ByFrame, 292, -150},
+        {"cottage\\matchbox.MULT", "matchbox", 6, 32, 20, Placement::ByFrame, -28, -50},
+        {"ada\\head.MULT", "adahead", 3, 120, 140, Placement::ByFrame, 324, 178},
+        {"pip\\head.MULT", "piphead", 3, 120, 140, Placement::ByFrame, 324, 30},
+        {"lighthouse\\lampdoor.MULT", "lampdoor", 5, 60, 110, Placement::ByFrame, 324, 205},
+        {"lamproom\\beacon.MULT", "beacon", 4, 200, 260, Placement::ByFrame, 0, 44},
+        {"lamproom\\beam.MULT", "beacon", 8, 200, 260, Placement::ByFrame, 0, 44},
+        {"lamproom\\homeboat.MULT", "homeboat", 69, 40, 24, Placement::ByFrame, 360, -16},
+        {"ui\\take.MULT", "Cursor", 6, 64, 64, Placement::ByOwner, 0, 0},
+        {"ui\\talk.MULT", "Cursor", 6, 64, 64, Placement::ByOwner, 0, 0},
+        {"ui\\exit.MULT", "Cursor", 6, 64, 64, Placement::ByOwner, 0, 0},
+        {"ui\\use.MULT", "Cursor", 6, 64, 64, Placement::ByOwner, 0, 0},
+        {"ui\\sparelamp.MULT", "sparelamp", 6, 56, 56, Placement::ByOwner, 0, 0},
+        {"ui\\matches.MULT", "matches", 6, 56, 56, Placement::ByOwner, 0, 0},
+        {"ui\\knob.MULT", "knob", 1, 24, 28, Placement::ByOwner, 0, 0},
+        {"ui\\tick.MULT", "tick", 2, 24, 24, Placement::ByOwner, 0, 0},
     };
     for (const AnimationCase& c : cases)
         EXPECT_GE(s_store->find(c.name), 0) << c.name;
@@ -204,6 +159,106 @@ TEST_F(DemoResources, AnimationsDecodeWithThePartsAndPlacesTheScriptsUse) {
         }
         s_store->Release(name);
     }
+}
+
+// The numbers after the part names, which the scripts read with GetColNum to know a state.
+TEST_F(DemoResources, FrameNumbersTellTheStatesTheScriptsAskFor) {
+    struct NumbersCase {
+        const char* name;
+        std::vector<int32_t> numbers; // frame 1, 2, ...
+    };
+    const NumbersCase cases[] = {
+        {"cottage\\lamp.MULT", {1, 1, 1, 1, 1, 1, 0}},     {"harbour\\door.MULT", {0, 1, 2, 1, 0}},
+        {"lighthouse\\lampdoor.MULT", {0, 1, 2, 1, 0}},    {"lamproom\\beacon.MULT", {0, 1, 1, 1}},
+        {"lamproom\\beam.MULT", {2, 2, 2, 2, 2, 2, 2, 2}}, {"ui\\tick.MULT", {0, 1}},
+    };
+    for (const NumbersCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* stream = static_cast<MultStream*>(s_store->Get(c.name));
+        ASSERT_NE(stream, nullptr);
+        ASSERT_EQ(stream->chunkCount(), int32_t(c.numbers.size()));
+        for (int32_t chunk = 1; chunk <= stream->chunkCount(); ++chunk) {
+            const FrameRecord* part = stream->record(chunk, 0);
+            ASSERT_NE(part, nullptr);
+            EXPECT_EQ(part->number(), c.numbers[size_t(chunk - 1)]) << "frame " << chunk;
+        }
+        s_store->Release(c.name);
+    }
+}
+
+struct HeroCase {
+    const char* folder;
+    const char* part;
+    int32_t frames; // of one walk cycle
+    int32_t width, height;
+    float steps[8]; // step length of each direction, pixels a frame at full size
+};
+
+// The engine walks a hero by the first placement value of each walk frame, and draws it with its feet
+// at the bottom centre only while both values are equal: every frame of the eight walks and the
+// standing picture carries such a pair, the walks the step length their legs are drawn with.
+TEST_F(DemoResources, HeroesWalkInEightDirectionsWithTheirStepLengths) {
+    const HeroCase cases[] = {
+        {"ada", "Ada", 10, 96, 168, {10, 7.5f, 6, 7.5f, 10, 7.5f, 6, 7.5f}},
+        {"adalamp", "Ada", 10, 96, 168, {10, 7.5f, 6, 7.5f, 10, 7.5f, 6, 7.5f}},
+        {"pip", "Pip", 6, 96, 74, {7.5f, 5.625f, 4.5f, 5.625f, 7.5f, 5.625f, 4.5f, 5.625f}},
+    };
+    for (const HeroCase& c : cases) {
+        for (int32_t direction = 0; direction <= 8; ++direction) {
+            const bool stop = direction == 8;
+            const std::string name =
+                std::string(c.folder) + "\\" +
+                (stop ? std::string("stop.mult") : "walk" + std::to_string(direction) + ".mult");
+            SCOPED_TRACE(name);
+            auto* stream = static_cast<MultStream*>(s_store->Get(name));
+            ASSERT_NE(stream, nullptr);
+            EXPECT_EQ(stream->chunkCount(), stop ? 1 : c.frames);
+            for (int32_t chunk = 1; chunk <= stream->chunkCount(); ++chunk) {
+                const FrameRecord* part = stream->record(chunk, 0);
+                ASSERT_NE(part, nullptr) << "frame " << chunk;
+                EXPECT_EQ(part->name(), c.part);
+                EXPECT_EQ(part->width(), c.width);
+                EXPECT_EQ(part->height(), c.height);
+                const PlacementValues& place = *stream->placementValues(chunk, 0);
+                EXPECT_EQ(place.x(), place.y()) << "frame " << chunk;
+                if (!stop) {
+                    EXPECT_EQ(place.x(), c.steps[direction]) << "frame " << chunk;
+                }
+            }
+            s_store->Release(name);
+        }
+    }
+}
+
+// A talk shows frame 1, 2 or 3 of a head while a line plays, by the line's lip-sync codes: three
+// different mouths. A head whose frames came out alike would talk with a still face.
+TEST_F(DemoResources, TalkingHeadsHaveThreeDifferentMouths) {
+    for (const char* name : {"ada\\head.MULT", "pip\\head.MULT"}) {
+        SCOPED_TRACE(name);
+        auto* stream = static_cast<MultStream*>(s_store->Get(name));
+        ASSERT_NE(stream, nullptr);
+        ASSERT_EQ(stream->chunkCount(), 3);
+        std::vector<uint16_t> mouths[3];
+        for (int32_t chunk = 1; chunk <= 3; ++chunk) {
+            const FrameRecord* part = stream->record(chunk, 0);
+            ASSERT_NE(part, nullptr);
+            ASSERT_EQ(FrameCache::DecodeAlone(*part, mouths[chunk - 1]), FrameFault::None);
+        }
+        EXPECT_NE(mouths[0], mouths[1]);
+        EXPECT_NE(mouths[1], mouths[2]);
+        EXPECT_NE(mouths[0], mouths[2]);
+        s_store->Release(name);
+    }
+}
+
+// The demo ships with the runtime: its whole game folder (archives, scripts, movie, icon) stays small.
+TEST(DemoGame, StaysUnderTwentyMegabytes) {
+    uintmax_t bytes = 0;
+    for (const auto& item : fs::recursive_directory_iterator(kGameDir))
+        if (item.is_regular_file())
+            bytes += item.file_size();
+    EXPECT_GT(bytes, 0u);
+    EXPECT_LT(bytes, uintmax_t(20) * 1024 * 1024);
 }
 
 } // namespace

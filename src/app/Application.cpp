@@ -11,7 +11,9 @@
 #include "media/SubtitleTable.h"
 #include "platform/Cpu.h"
 #include "platform/FatalError.h"
+#include "platform/FramePacer.h"
 #include "platform/GamePaths.h"
+#include "platform/InstallLayout.h"
 #include "platform/Log.h"
 #include "platform/PlayerFiles.h"
 #include "platform/Screen.h"
@@ -55,11 +57,13 @@ int Application::run(const std::vector<std::string>& args) {
     startUp();
 
     MainLoop loop(FrameClock(m_options.fixedStepMs), m_options.frames);
+    FramePacer pacer(*g_screen);
     MainLoop::Steps steps;
     steps.update = [this] { return update(); };
     steps.queueInput = [this](uint32_t frame) { m_input.queueFrame(frame); };
     steps.pollEvents = [this] { return PollEvents(m_translator, *g_game) != 0; };
     steps.endFrame = [this](uint32_t frame) { endFrame(frame); };
+    steps.waitForNextFrame = [&] { return pacer.waitForNextFrame(steps.pollEvents); };
     uint32_t lastFrame = loop.run(steps);
 
     shutDown(lastFrame);
@@ -75,8 +79,8 @@ bool Application::prepare(const std::vector<std::string>& args, int& exitStatus)
         exitStatus = 2;
         return false;
     }
-    if (m_options.help) {
-        std::fputs(UsageText(), stdout);
+    if (m_options.help || m_options.version) {
+        std::fputs(m_options.help ? UsageText() : VersionText("quillmark").c_str(), stdout);
         exitStatus = 0;
         return false;
     }
@@ -88,7 +92,7 @@ bool Application::prepare(const std::vector<std::string>& args, int& exitStatus)
     const fs::path startFolder = fs::current_path(ec);
     std::string gameDir = m_options.gameDir;
     if (gameDir.empty())
-        gameDir = fs::exists(ResolveGamePath("quillmark.ini")) ? startFolder.string() : QM_DEFAULT_GAME_DIR;
+        gameDir = fs::exists(ResolveGamePath("quillmark.ini")) ? startFolder.string() : BundledGameFolder();
     if (!fs::is_directory(gameDir, ec)) {
         std::fprintf(stderr, "quillmark: no game folder at %s\n\n%s", gameDir.c_str(), UsageText());
         exitStatus = 2;
@@ -170,6 +174,7 @@ void Application::startUp() {
         LogVerbose("video: %s", SDL_GetError());
         FatalError(kVideoModeText);
     }
+    screen->setScaling(settingIs("Scale", "integer") ? ScreenScaling::Integer : ScreenScaling::Fit);
     g_screen = screen.release(); // lives until the process ends
     if (mode != PresentationMode::Headless)
         SetFatalErrorWindow(g_screen->window());

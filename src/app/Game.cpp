@@ -8,6 +8,7 @@
 #include "media/MusicPlayer.h"
 #include "media/SoundSystem.h"
 #include "media/VideoPlayer.h"
+#include "platform/CodePage.h"
 #include "platform/FatalError.h"
 #include "platform/FixedText.h"
 #include "platform/GamePaths.h"
@@ -61,8 +62,10 @@ void startAsCursor(Animation& animation) {
         animation.start(1, LoopMode::Loop, nullptr, -1, WaitMode::Off);
 }
 
+// The tool stops being the pointer: its part shows on its own object only, and it stops playing.
 void stopAsCursor(Animation& animation) {
     animation.setPartRedirect("", "");
+    animation.stop();
 }
 
 void destroyAnimation(Animation* animation) {
@@ -448,8 +451,10 @@ void Game::applyPendingCaption() {
             SDL_SetWindowIcon(window, icon);
             SDL_FreeSurface(icon);
         }
-        SDL_SetWindowTitle(window, m_pendingCaption);
-        LogVerbose("window caption \"%s\", icon %s", m_pendingCaption, icon ? m_pendingIcon : "none");
+        // The caption is the game's 8-bit text in its code page; the desktop reads UTF-8.
+        const std::string caption = GameTextToUtf8(m_pendingCaption);
+        SDL_SetWindowTitle(window, caption.c_str());
+        LogVerbose("window caption \"%s\", icon %s", caption.c_str(), icon ? m_pendingIcon : "none");
     }
     m_pendingCaption[0] = '\0';
 }

@@ -17,6 +17,8 @@ uint32_t MainLoop::run(const Steps& steps) {
             steps.endFrame(frame);
         if (quit || (m_lastFrame && frame >= *m_lastFrame))
             return frame;
+        if (steps.waitForNextFrame && !m_clock.isFixed() && steps.waitForNextFrame())
+            return frame;
     }
 }
 

@@ -12,7 +12,9 @@ namespace qm {
 // the game update (which draws the frame), queue the frame's scripted input, poll the window events,
 // then the end-of-frame work (screenshots). The update and the poll both run in every pass, even when
 // the update already asked to quit; the loop ends after the pass in which either asked, or after the
-// last frame when one is set. It never sleeps: the pace is whatever the frame work allows.
+// last frame when one is set. On the wall clock the loop then waits until the next frame is due (a
+// still picture should not burn a core); under a fixed step it never waits, so deterministic runs go
+// as fast as the frame work allows.
 class MainLoop {
 public:
     struct Steps {
@@ -20,6 +22,9 @@ public:
         std::function<void(uint32_t frame)> queueInput; // optional
         std::function<bool()> pollEvents;               // true: end the program
         std::function<void(uint32_t frame)> endFrame;   // optional
+        // Optional, on the wall clock only: waits between two passes until the next frame is due;
+        // true ends the program after the pass just run (an event taken while waiting asked to).
+        std::function<bool()> waitForNextFrame;
     };
 
     MainLoop(FrameClock clock, std::optional<uint32_t> lastFrame) : m_clock(clock), m_lastFrame(lastFrame) {}

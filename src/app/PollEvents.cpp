@@ -1,6 +1,8 @@
 #include "app/PollEvents.h"
 
+#include "app/Runtime.h"
 #include "platform/KeyTranslation.h"
+#include "platform/Screen.h"
 
 namespace qm {
 
@@ -29,6 +31,10 @@ int PollEvents(InputTranslator& translator, InputSink& sink) {
             break;
         case InputEvent::Type::Quit:
             return 1;
+        case InputEvent::Type::ToggleFullScreen:
+            if (g_screen)
+                g_screen->toggleFullScreen();
+            break;
         case InputEvent::Type::Other:
             break;
         }

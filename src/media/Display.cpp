@@ -681,19 +681,23 @@ void Display::Clear(const char* name) {
 }
 
 void Display::SetCursor(const char* name) {
+    // Only one tool is ever the pointer: the one shown before is let go first, or both would show
+    // their frames on "Cursor" in turn.
+    Animation* shown = m_cursorIndex == -1 ? findToolbarAnimation(m_toolCursorName) : nullptr;
     if (name && name[0]) {
         copyName(m_toolCursorName, name);
         m_cursorIndex = -1;
         Animation* tool = findToolbarAnimation(m_toolCursorName);
+        if (shown && shown != tool && m_driver.stopAsCursor)
+            m_driver.stopAsCursor(*shown);
         if (tool && m_driver.startAsCursor)
             m_driver.startAsCursor(*tool);
         return;
     }
     if (m_cursorIndex != -1)
         return;
-    Animation* tool = findToolbarAnimation(m_toolCursorName);
-    if (tool && m_driver.stopAsCursor)
-        m_driver.stopAsCursor(*tool);
+    if (shown && m_driver.stopAsCursor)
+        m_driver.stopAsCursor(*shown);
     copyName(m_toolCursorName, "");
     m_cursorIndex = 0;
 }

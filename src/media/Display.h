@@ -229,7 +229,8 @@ public:
     void Show(const char* name);
     void Hide(const char* name);
     void Clear(const char* name);
-    // A tool of that name becomes the cursor; "" returns to the standard cursor.
+    // A tool of that name becomes the cursor, and a tool that was the cursor stops being it; "",
+    // while a tool is the cursor, stops that tool and returns to the standard cursor (index 0).
     void SetCursor(const char* name);
     void SetCursorPos(int32_t x, int32_t y) { setMousePosition(x, y); }
     // Camera move to (x, y, width) and gamma fade to `target`, over `time` hundredths of a second.

@@ -13,12 +13,12 @@ bool parseUnsigned(const std::string& text, uint32_t& value) {
 } // namespace
 
 const char* UsageText() {
-    return "usage: quillmark [options] [GAME_DIR]\n"
+    return "Usage: quillmark [options] [GAME_DIR]\n"
            "\n"
            "Plays the game in GAME_DIR (default: the current folder if it holds quillmark.ini,\n"
            "else the bundled demo game).\n"
            "\n"
-           "options:\n"
+           "Options:\n"
            "  --windowed             a window instead of full screen\n"
            "  --headless             no window and no sound card\n"
            "  --fixed-step MS        frame n runs at n x MS milliseconds (a deterministic clock)\n"
@@ -28,7 +28,15 @@ const char* UsageText() {
            "  --screenshot N:FILE    write the picture presented at frame N as PNG (repeatable)\n"
            "  --set NAME=VALUE       override a setting of quillmark.ini (repeatable)\n"
            "  --verbose              say what the runtime does on standard error\n"
-           "  --help                 show this text\n";
+           "  --help                 show this text\n"
+           "  --version              show the version\n"
+           "\n"
+           "Alt+Enter switches between full screen and a window; F12 ends the game.\n"
+           "Settings are read from quillmark.ini in the game folder.\n";
+}
+
+std::string VersionText(const char* program) {
+    return std::string(program) + " " + QM_VERSION + "\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, LaunchOptions& options, std::string& error) {
@@ -66,6 +74,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, LaunchOptions& optio
             if (!noValue())
                 return false;
             options.help = true;
+        } else if (arg == "--version") {
+            if (!noValue())
+                return false;
+            options.version = true;
         } else if (arg == "--windowed") {
             if (!noValue())
                 return false;

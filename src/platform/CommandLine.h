@@ -11,6 +11,7 @@ namespace qm {
 // What the command line asks for: `quillmark [options] [GAME_DIR]`.
 struct LaunchOptions {
     bool help = false;
+    bool version = false;
     bool windowed = false;
     bool headless = false;
     bool verbose = false;
@@ -28,5 +29,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, LaunchOptions& optio
 
 // The usage text printed for --help and after a usage error.
 const char* UsageText();
+
+// The line printed for --version: the program's name and version.
+std::string VersionText(const char* program);
 
 } // namespace qm

@@ -25,9 +25,10 @@ bool parseInt(const std::string& text, int64_t& value) {
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-// The character a key press carries when the file gives none: printable ASCII types itself.
+// The character a key press carries when the file gives none: printable ASCII types itself, and the
+// control keys type what they type on the keyboard (Return 13, Backspace 8, ...).
 uint16_t defaultCharacter(int32_t sym) {
-    return sym >= 32 && sym <= 126 ? uint16_t(sym) : 0;
+    return sym >= 32 && sym <= 126 ? uint16_t(sym) : ControlKeyCharacter(sym);
 }
 
 void encodeUtf8(uint16_t c, char* out) {

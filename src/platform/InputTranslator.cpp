@@ -6,6 +6,11 @@ namespace qm {
 namespace {
 bool g_applicationActive = true;
 
+// The bit of m_swallowedReleases for an Enter key; 0 for other keys.
+unsigned enterKeyBit(int32_t sym) {
+    return sym == LegacyKey::Return ? 1u : sym == LegacyKey::KeypadEnter ? 2u : 0u;
+}
+
 int legacyButton(Uint8 button) {
     switch (button) {
     case SDL_BUTTON_LEFT:
@@ -78,9 +83,22 @@ void InputTranslator::translate(const SDL_Event& sdl, InputEvent& event) {
         uint16_t unicode = sdl.type == SDL_KEYDOWN ? takePairedCharacter() : 0;
         if (sdl.key.repeat)
             return; // the classic event model had no key repeat
+        const int32_t sym = LegacyKeyFromSdl(sdl.key.keysym.scancode, sdl.key.keysym.sym);
+        if (const unsigned bit = enterKeyBit(sym)) {
+            if (sdl.type == SDL_KEYDOWN && (sdl.key.keysym.mod & KMOD_ALT)) {
+                m_swallowedReleases |= bit;
+                event.type = InputEvent::Type::ToggleFullScreen;
+                return;
+            }
+            if (sdl.type == SDL_KEYUP && (m_swallowedReleases & bit)) {
+                m_swallowedReleases &= ~bit;
+                return; // the release of the switch, whether Alt is still held or not
+            }
+        }
         event.type = sdl.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
-        event.sym = LegacyKeyFromSdl(sdl.key.keysym.scancode, sdl.key.keysym.sym);
-        event.unicode = unicode;
+        event.sym = sym;
+        if (sdl.type == SDL_KEYDOWN)
+            event.unicode = unicode != 0 ? unicode : ControlKeyCharacter(sym);
         return;
     }
     case SDL_MOUSEMOTION:

@@ -11,7 +11,7 @@ namespace qm {
 // classic numbers (1 left, 2 middle, 3 right, 4 and 5 the wheel turned up and down, 6 and 7 the
 // side buttons).
 struct InputEvent {
-    enum class Type { KeyDown, KeyUp, MouseMotion, ButtonDown, ButtonUp, Quit, Other };
+    enum class Type { KeyDown, KeyUp, MouseMotion, ButtonDown, ButtonUp, Quit, ToggleFullScreen, Other };
     Type type = Type::Other;
     int32_t sym = 0;
     uint16_t unicode = 0;
@@ -22,7 +22,10 @@ struct InputEvent {
 
 // Takes SDL2 events off the queue and turns them into InputEvents:
 // - a key press is paired with the text-input event that follows it, which gives its character
-//   (0 for keys that type nothing); releases carry 0;
+//   (0 for keys that type nothing); the control keys, for which the desktop sends no text, type their
+//   classic characters (Return 13, Backspace 8, ...); releases carry 0;
+// - Alt+Enter (either Enter key) switches between full screen and a window: it becomes one
+//   ToggleFullScreen event, and neither the press nor its release reaches the game;
 // - key repeats are dropped, with the text they typed;
 // - each notch of the wheel becomes one press of button 4 or 5 at the pointer's position;
 // - minimising and restoring the window change the application-active state.
@@ -43,6 +46,8 @@ private:
     int32_t m_mouseY = 0;
     int m_pendingWheelPresses = 0; // further presses of m_pendingWheelButton still to hand out
     int m_pendingWheelButton = 0;
+    // Enter keys pressed with Alt whose release is not the game's: bit 0 Return, bit 1 keypad Enter.
+    unsigned m_swallowedReleases = 0;
 };
 
 // The application-active state: true unless the window is minimised. Starts true.

@@ -77,6 +77,21 @@ int32_t LegacyKeyFromSdl(SDL_Scancode scancode, SDL_Keycode keycode) {
     return 0;
 }
 
+uint16_t ControlKeyCharacter(int32_t sym) {
+    switch (sym) {
+    case LegacyKey::Backspace:
+    case LegacyKey::Tab:
+    case LegacyKey::Return:
+    case LegacyKey::Escape:
+    case LegacyKey::Delete:
+        return uint16_t(sym);
+    case LegacyKey::KeypadEnter:
+        return uint16_t(LegacyKey::Return);
+    default:
+        return 0;
+    }
+}
+
 bool SdlKeyFromLegacy(int32_t sym, SDL_Scancode& scancode, SDL_Keycode& keycode) {
     scancode = SDL_SCANCODE_UNKNOWN;
     if (sym >= 'a' && sym <= 'z') {

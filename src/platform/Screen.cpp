@@ -1,5 +1,7 @@
 #include "platform/Screen.h"
 
+#include "platform/Log.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -15,6 +17,14 @@ Uint32 pixelFormatOf(ScreenFormat format) {
 // Expands a channel of `bits` bits to 8 bits, repeating its top bits, so that full intensity stays full.
 uint8_t expandChannel(unsigned value, int bits) {
     return uint8_t((value << (8 - bits)) | (value >> (2 * bits - 8)));
+}
+
+// A window is never made smaller than this: the picture stays large enough to be played.
+constexpr int kMinimumWindowWidth = Screen::kWidth / 2;
+constexpr int kMinimumWindowHeight = Screen::kHeight / 2;
+
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
 bool clipToScreen(const SDL_Rect& in, SDL_Rect& out) {
@@ -37,13 +47,17 @@ std::unique_ptr<Screen> Screen::Open(PresentationMode mode, ScreenFormat format,
 
     Uint32 pixelFormat = pixelFormatOf(format);
     if (mode != PresentationMode::Offscreen) {
-        Uint32 windowFlags = 0;
+        // A window the player can resize, also when it starts full screen, so that Alt+Enter leads to
+        // one; the picture keeps its aspect with black bars.
+        Uint32 windowFlags = mode == PresentationMode::Headless ? 0 : SDL_WINDOW_RESIZABLE;
         if (mode == PresentationMode::Fullscreen)
             windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         screen->m_window = SDL_CreateWindow("Quillmark", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                             kWidth, kHeight, windowFlags);
         if (!screen->m_window)
             return nullptr;
+        if (mode != PresentationMode::Headless)
+            SDL_SetWindowMinimumSize(screen->m_window, kMinimumWindowWidth, kMinimumWindowHeight);
 
         // With a window, presenting waits for the vertical retrace as a hardware flip did; headless runs
         // never wait.
@@ -54,6 +68,12 @@ std::unique_ptr<Screen> Screen::Open(PresentationMode mode, ScreenFormat format,
             screen->m_renderer = SDL_CreateRenderer(screen->m_window, -1, SDL_RENDERER_SOFTWARE);
         if (!screen->m_renderer)
             return nullptr;
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(screen->m_renderer, &info) == 0) {
+            screen->m_waitsForRetrace =
+                mode != PresentationMode::Headless && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+            LogVerbose("video: %s driver, %s renderer", SDL_GetCurrentVideoDriver(), info.name);
+        }
         if (SDL_RenderSetLogicalSize(screen->m_renderer, kWidth, kHeight) != 0)
             return nullptr;
 
@@ -61,6 +81,8 @@ std::unique_ptr<Screen> Screen::Open(PresentationMode mode, ScreenFormat format,
             SDL_CreateTexture(screen->m_renderer, pixelFormat, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
         if (!screen->m_texture)
             return nullptr;
+        SDL_AddEventWatch(watchWindowEvents, screen.get());
+        screen->m_watching = true;
     }
     for (int i = 0; i < screen->m_bufferCount; ++i) {
         screen->m_buffers[i] = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 16, pixelFormat);
@@ -74,6 +96,8 @@ std::unique_ptr<Screen> Screen::Open(PresentationMode mode, ScreenFormat format,
 }
 
 Screen::~Screen() {
+    if (m_watching)
+        SDL_DelEventWatch(watchWindowEvents, this);
     for (SDL_Surface* buffer : m_buffers)
         SDL_FreeSurface(buffer);
     if (m_texture)
@@ -82,6 +106,57 @@ Screen::~Screen() {
         SDL_DestroyRenderer(m_renderer);
     if (m_window)
         SDL_DestroyWindow(m_window);
+}
+
+int SDLCALL Screen::watchWindowEvents(void* data, SDL_Event* event) {
+    auto* screen = static_cast<Screen*>(data);
+    if (event->type != SDL_WINDOWEVENT || event->window.windowID != SDL_GetWindowID(screen->m_window))
+        return 1;
+    switch (event->window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        screen->m_repaint = true;
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+void Screen::setScaling(ScreenScaling scaling) {
+    if (!m_renderer)
+        return;
+    const bool whole = scaling == ScreenScaling::Integer;
+    SDL_RenderSetIntegerScale(m_renderer, whole ? SDL_TRUE : SDL_FALSE);
+    if (m_window && m_mode != PresentationMode::Headless) {
+        SDL_SetWindowMinimumSize(m_window, whole ? kWidth : kMinimumWindowWidth,
+                                 whole ? kHeight : kMinimumWindowHeight);
+    }
+    m_repaint = true;
+}
+
+void Screen::toggleFullScreen() {
+    if (!m_window || m_mode == PresentationMode::Headless)
+        return;
+    const bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+        m_mode = full ? PresentationMode::Windowed : PresentationMode::Fullscreen;
+    m_repaint = true;
+}
+
+int Screen::refreshRate() const {
+    if (!m_window || m_mode == PresentationMode::Headless)
+        return 0;
+    const int display = SDL_GetWindowDisplayIndex(m_window);
+    SDL_DisplayMode current{};
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &current) != 0)
+        return 0;
+    return current.refresh_rate;
 }
 
 int Screen::layoutCode() const {
@@ -114,6 +189,8 @@ void Screen::uploadRect(const SDL_Rect& rect) {
 
 void Screen::render() {
     ++m_presentCount;
+    m_viewChanged = false;
+    m_repaint = false;
     // Offscreen, the picture kept for screenshots is all that a present needs.
     if (m_mode == PresentationMode::Offscreen)
         return;
@@ -134,12 +211,16 @@ void Screen::render() {
 }
 
 void Screen::updateRects(std::span<const SDL_Rect> rects) {
+    bool uploaded = false;
     for (const SDL_Rect& rect : rects) {
         SDL_Rect clipped;
-        if (clipToScreen(rect, clipped))
+        if (clipToScreen(rect, clipped)) {
             uploadRect(clipped);
+            uploaded = true;
+        }
     }
-    render();
+    if (uploaded || m_gammaChanged || m_viewChanged || m_repaint)
+        render();
 }
 
 void Screen::flip() {
@@ -151,7 +232,9 @@ void Screen::flip() {
 
 void Screen::setViewRect(const SDL_Rect& view) {
     SDL_Rect clipped;
-    m_view = clipToScreen(view, clipped) ? clipped : SDL_Rect{0, 0, kWidth, kHeight};
+    const SDL_Rect next = clipToScreen(view, clipped) ? clipped : SDL_Rect{0, 0, kWidth, kHeight};
+    m_viewChanged = m_viewChanged || !sameRect(next, m_view);
+    m_view = next;
 }
 
 void Screen::setGammaRamp(const GammaRamp& ramp) {

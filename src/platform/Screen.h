@@ -13,6 +13,9 @@
 namespace qm {
 
 enum class ScreenFormat { Rgb565, Rgb555 };
+// How the picture fills a window or screen larger than it: as large as it fits with the 4:3 aspect
+// kept (black bars on the sides or at the top and bottom), or only whole multiples of its size.
+enum class ScreenScaling { Fit, Integer };
 // Fullscreen and Windowed show a window; Headless draws through SDL's software renderer on the dummy
 // video driver, as the harness runs the program; Offscreen keeps only the presented picture (for
 // screenshots), with no renderer at all: what benchmarks of the game's own drawing measure against.
@@ -22,7 +25,9 @@ enum class PresentationMode { Fullscreen, Windowed, Headless, Offscreen };
 // 5-5-5 layout. Everything the game draws goes into `surface()`. Presenting uploads the changed parts
 // into a streaming texture of the same layout and draws it scaled to the window with the aspect ratio
 // kept; the gamma ramp is applied to the pixels on their way to the texture, and the camera's view
-// rectangle is the source rectangle of the final draw.
+// rectangle is the source rectangle of the final draw. A present that changes nothing (no rectangle,
+// the same ramp and view, and a window that was not uncovered or resized meanwhile) is skipped: a
+// still picture costs no upload and no draw.
 class Screen final : public GammaControl {
 public:
     static constexpr int kWidth = 800;
@@ -43,6 +48,19 @@ public:
     int layoutCode() const;
     SDL_Window* window() const { return m_window; }
     PresentationMode mode() const { return m_mode; }
+
+    // Whole-number scaling only, or the largest fit (the default). With whole numbers the window is
+    // never made smaller than the picture.
+    void setScaling(ScreenScaling scaling);
+    // Switches a window to desktop full screen and back (Alt+Enter). Headless and offscreen screens
+    // have nothing to switch.
+    void toggleFullScreen();
+
+    // Whether a present waits for the display's vertical retrace (vsync): with a window, when the
+    // renderer offers it; never headless.
+    bool waitsForRetrace() const { return m_waitsForRetrace; }
+    // The refresh rate of the display that shows the window, in hertz; 0 when unknown or headless.
+    int refreshRate() const;
 
     // Presents the given rectangles of the drawing surface (screen pixels; parts outside the screen
     // are ignored). Everything else on the screen stays as it was presented before.
@@ -67,11 +85,14 @@ public:
     // Writes presentedRgb() as an RGB PNG file. On failure returns false with a reason in `error`.
     bool writePresentedPng(const std::string& path, std::string& error) const;
 
-    // Number of presents so far (updateRects or flip).
+    // Number of presents so far: flips, and the updates that changed something.
     uint64_t presentCount() const { return m_presentCount; }
 
 private:
     Screen() = default;
+    // Notes the window events after which the window must be drawn again although the picture is
+    // the same: uncovered, resized, restored, switched to or from full screen.
+    static int SDLCALL watchWindowEvents(void* screen, SDL_Event* event);
     void uploadRect(const SDL_Rect& rect);
     void render();
     void rebuildGammaTable();
@@ -85,6 +106,10 @@ private:
     int m_bufferCount = 1;
     int m_back = 0;
     SDL_Rect m_view{0, 0, kWidth, kHeight};
+    bool m_viewChanged = false;
+    bool m_repaint = false; // the window needs drawing again, picture or not
+    bool m_waitsForRetrace = false;
+    bool m_watching = false; // watchWindowEvents is installed
 
     // What the texture shows, before gamma: the picture of the last present.
     std::vector<uint16_t> m_presented;

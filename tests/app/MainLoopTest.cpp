@@ -46,5 +46,31 @@ TEST_F(MainLoopTest, FramesAreNumberedAndTimedByTheFixedStep) {
     EXPECT_EQ(CurrentFrame, 4u);
 }
 
+TEST_F(MainLoopTest, OnlyTheWallClockWaitsBetweenFrames) {
+    for (bool fixed : {false, true}) {
+        int waits = 0;
+        qm::MainLoop loop(fixed ? FrameClock(20) : FrameClock(), 3u);
+        qm::MainLoop::Steps steps;
+        steps.update = [] { return false; };
+        steps.pollEvents = [] { return false; };
+        steps.waitForNextFrame = [&] {
+            ++waits;
+            return false;
+        };
+        EXPECT_EQ(loop.run(steps), 3u);
+        EXPECT_EQ(waits, fixed ? 0 : 2)
+            << (fixed ? "a fixed step never waits" : "no wait after the last frame");
+    }
+
+    // An event taken while waiting can end the program: the frame before the wait was the last.
+    int updates = 0;
+    qm::MainLoop loop(FrameClock(), std::nullopt);
+    qm::MainLoop::Steps steps;
+    steps.update = [&] { return ++updates > 10; };
+    steps.pollEvents = [] { return false; };
+    steps.waitForNextFrame = [&] { return updates == 2; };
+    EXPECT_EQ(loop.run(steps), 2u);
+}
+
 } // namespace
 } // namespace qm

@@ -5,6 +5,7 @@
 #include "support/SdlTestEnvironment.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,80 @@ TEST(InputTranslator, PairsTheTypedCharacterAndDropsRepeats) {
     EXPECT_EQ(events[1].unicode, 0);
     EXPECT_EQ(events[2].sym, 293);
     EXPECT_EQ(events[2].unicode, 0);
+}
+
+// The desktop sends no text for the control keys; the scripts still see the characters they type,
+// whether the press comes from the keyboard or from the harness.
+TEST(InputTranslator, ControlKeysTypeTheirCharacters) {
+    const struct {
+        const char* key;
+        SDL_Scancode scancode;
+        SDL_Keycode keycode;
+        int32_t sym;
+        uint16_t character;
+    } cases[] = {
+        {"Return", SDL_SCANCODE_RETURN, SDLK_RETURN, 13, 13},
+        {"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 271, 13},
+        {"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 8, 8},
+        {"Tab", SDL_SCANCODE_TAB, SDLK_TAB, 9, 9},
+        {"Escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 27, 27},
+        {"Delete", SDL_SCANCODE_DELETE, SDLK_DELETE, 127, 127},
+        {"F1 types nothing", SDL_SCANCODE_F1, SDLK_F1, 282, 0},
+        {"Up types nothing", SDL_SCANCODE_UP, SDLK_UP, 273, 0},
+    };
+    for (const auto& c : cases) {
+        test::UseSdlVideo();
+        pushKey(SDL_KEYDOWN, c.scancode, c.keycode);
+        pushKey(SDL_KEYUP, c.scancode, c.keycode);
+        InputScript script;
+        std::string error;
+        ASSERT_TRUE(script.parse("1 key " + std::to_string(c.sym) + "\n", "input.txt", error)) << error;
+        script.queueFrame(1);
+
+        InputTranslator translator;
+        std::vector<InputEvent> events = drain(translator);
+        ASSERT_EQ(events.size(), 4u) << c.key;
+        for (size_t i : {0u, 2u}) {
+            const char* source = i == 0 ? " (keyboard)" : " (harness)";
+            EXPECT_EQ(events[i].type, InputEvent::Type::KeyDown) << c.key << source;
+            EXPECT_EQ(events[i].sym, c.sym) << c.key << source;
+            EXPECT_EQ(events[i].unicode, c.character) << c.key << source;
+            EXPECT_EQ(events[i + 1].unicode, 0) << c.key << source << ": a release types nothing";
+        }
+    }
+}
+
+TEST(InputTranslator, AltEnterSwitchesTheScreenAndReachesNobody) {
+    test::UseSdlVideo();
+    auto push = [](Uint32 type, SDL_Scancode scancode, SDL_Keycode keycode, Uint16 mod) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = keycode;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    };
+    push(SDL_KEYDOWN, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT);
+    push(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    push(SDL_KEYUP, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_NONE);
+    push(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE); // Alt let go first: still the switch's
+    push(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT);
+    push(SDL_KEYUP, SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT);
+    push(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE); // a plain Return is the game's
+    push(SDL_KEYUP, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE);
+
+    InputTranslator translator;
+    std::vector<InputEvent> events = drain(translator);
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(events[0].sym, 308) << "Alt itself is a key of the game";
+    EXPECT_EQ(events[1].type, InputEvent::Type::ToggleFullScreen);
+    EXPECT_EQ(events[2].type, InputEvent::Type::KeyUp);
+    EXPECT_EQ(events[2].sym, 308);
+    EXPECT_EQ(events[3].type, InputEvent::Type::ToggleFullScreen) << "keypad Enter with the other Alt";
+    EXPECT_EQ(events[4].type, InputEvent::Type::KeyDown);
+    EXPECT_EQ(events[4].unicode, 13);
+    EXPECT_EQ(events[5].type, InputEvent::Type::KeyUp);
+    EXPECT_EQ(events[5].sym, 13);
 }
 
 TEST(InputTranslator, WheelNotchesBecomePressesAndMinimisingDeactivates) {

@@ -71,5 +71,68 @@ TEST(Screen, OffscreenKeepsThePictureWithoutAWindow) {
     EXPECT_EQ(screen->presentCount(), 1u);
 }
 
+// A still picture is not presented again: no upload, no draw. What changes the shown picture without
+// changing the screen's pixels (the ramp, the view) still presents, and so does a window the desktop
+// uncovered.
+TEST(Screen, APresentThatChangesNothingIsSkipped) {
+    test::UseSdlVideo();
+    auto screen = Screen::Open(PresentationMode::Headless, ScreenFormat::Rgb565, 1);
+    ASSERT_TRUE(screen);
+    const SDL_Rect offScreen[] = {{900, 700, 10, 10}};
+    screen->updateRects({});
+    screen->updateRects(offScreen);
+    EXPECT_EQ(screen->presentCount(), 0u) << "nothing to show";
+
+    GammaRamp darker = GammaRamp::Identity();
+    darker.red[255] = 0x8000;
+    screen->setGammaRamp(darker);
+    screen->updateRects({});
+    EXPECT_EQ(screen->presentCount(), 1u) << "a new ramp";
+    screen->setViewRect({0, 0, 400, 300});
+    screen->updateRects({});
+    EXPECT_EQ(screen->presentCount(), 2u) << "a new view";
+    screen->setViewRect({0, 0, 400, 300});
+    screen->updateRects({});
+    EXPECT_EQ(screen->presentCount(), 2u) << "the same view again";
+
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.windowID = SDL_GetWindowID(screen->window());
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&exposed);
+    screen->updateRects({});
+    EXPECT_EQ(screen->presentCount(), 3u) << "the window was uncovered";
+    screen->flip();
+    EXPECT_EQ(screen->presentCount(), 4u) << "a flip always presents";
+}
+
+TEST(Screen, AWindowSwitchesToFullScreenAndBack) {
+    test::UseSdlVideo();
+    auto screen = Screen::Open(PresentationMode::Windowed, ScreenFormat::Rgb565, 1);
+    ASSERT_TRUE(screen) << SDL_GetError();
+    EXPECT_NE(SDL_GetWindowFlags(screen->window()) & SDL_WINDOW_RESIZABLE, 0u);
+    screen->toggleFullScreen();
+    EXPECT_EQ(screen->mode(), PresentationMode::Fullscreen);
+    EXPECT_NE(SDL_GetWindowFlags(screen->window()) & SDL_WINDOW_FULLSCREEN, 0u);
+    screen->toggleFullScreen();
+    EXPECT_EQ(screen->mode(), PresentationMode::Windowed);
+    EXPECT_EQ(SDL_GetWindowFlags(screen->window()) & SDL_WINDOW_FULLSCREEN, 0u);
+
+    SDL_Renderer* renderer = SDL_GetRenderer(screen->window());
+    EXPECT_FALSE(SDL_RenderGetIntegerScale(renderer)) << "the largest fit by default";
+    screen->setScaling(ScreenScaling::Integer);
+    EXPECT_TRUE(SDL_RenderGetIntegerScale(renderer));
+    int width = 0, height = 0;
+    SDL_GetWindowMinimumSize(screen->window(), &width, &height);
+    EXPECT_EQ(width, 800) << "whole numbers: never below the picture's own size";
+    EXPECT_EQ(height, 600);
+
+    auto headless = Screen::Open(PresentationMode::Headless, ScreenFormat::Rgb565, 1);
+    ASSERT_TRUE(headless);
+    headless->toggleFullScreen();
+    EXPECT_EQ(headless->mode(), PresentationMode::Headless) << "nothing to switch headless";
+    EXPECT_FALSE(headless->waitsForRetrace());
+}
+
 } // namespace
 } // namespace qm

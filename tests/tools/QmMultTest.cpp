@@ -189,7 +189,7 @@ TEST(QmMult, BadCommandLinesAndSidecarsAreReported) {
     for (const char* arguments : {"", "info", "export one", "build a b c", "frobnicate x"}) {
         ToolRun run = runTool(dir, arguments);
         EXPECT_EQ(run.status, 2) << arguments;
-        EXPECT_NE(run.err.find("usage:"), std::string::npos) << arguments;
+        EXPECT_NE(run.err.find("Usage:"), std::string::npos) << arguments;
     }
     EXPECT_EQ(runTool(dir, "check " + (dir / "missing.MULT").string()).status, 1);
 

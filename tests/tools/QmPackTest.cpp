@@ -199,11 +199,11 @@ TEST(QmPack, UsageErrorsExitWithStatus2) {
     for (const auto& args : cases) {
         ToolRun run = qmPack(scratch, args);
         EXPECT_EQ(run.status, 2) << (args.empty() ? "(nothing)" : args[0]);
-        EXPECT_NE(run.err.find("usage: qm-pack"), std::string::npos);
+        EXPECT_NE(run.err.find("Usage: qm-pack"), std::string::npos);
     }
     ToolRun help = qmPack(scratch, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: qm-pack", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: qm-pack", 0), 0u);
 
     ToolRun failed = qmPack(scratch, {"build", "nothing", "x.dat"});
     EXPECT_EQ(failed.status, 1);

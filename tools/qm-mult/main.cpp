@@ -6,6 +6,7 @@
 #include "media/FrameCodes.h"
 #include "media/MultStream.h"
 #include "media/MultWriter.h"
+#include "platform/CommandLine.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -32,12 +33,16 @@ namespace {
 constexpr const char* kSidecarName = "frames.txt";
 
 constexpr const char* kUsage =
-    "usage: qm-mult info FILE          list the chunks and records of an animation file\n"
-    "       qm-mult check FILE         decode every record; exit 1 with the first fault\n"
-    "       qm-mult export FILE DIR    write every frame as DIR/cCCCC-rRRR.png and the records as\n"
-    "                                  DIR/frames.txt\n"
-    "       qm-mult build DIR OUT      build an animation file from such a folder\n"
-    "       qm-mult --help\n";
+    "Usage: qm-mult COMMAND ...\n"
+    "\n"
+    "Commands:\n"
+    "  info FILE          list the chunks and records of an animation file\n"
+    "  check FILE         decode every record; exit 1 with the first fault\n"
+    "  export FILE DIR    write every frame as DIR/cCCCC-rRRR.png and the records as\n"
+    "                     DIR/frames.txt\n"
+    "  build DIR OUT      build an animation file from such a folder\n"
+    "  --help             show this text\n"
+    "  --version          show the version\n";
 
 int failure(const std::string& text) {
     std::fprintf(stderr, "qm-mult: %s\n", text.c_str());
@@ -359,11 +364,16 @@ int runBuild(const std::string& folder, const std::string& output) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    for (const std::string& arg : args)
+    for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
             std::fputs(qm::kUsage, stdout);
             return 0;
         }
+        if (arg == "--version") {
+            std::fputs(qm::VersionText("qm-mult").c_str(), stdout);
+            return 0;
+        }
+    }
     auto usage = [](const std::string& why) {
         std::fprintf(stderr, "qm-mult: %s\n%s", why.c_str(), qm::kUsage);
         return 2;

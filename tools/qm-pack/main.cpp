@@ -10,6 +10,7 @@
 #include "media/ResourceName.h"
 #include "media/SubtitleCompiler.h"
 #include "media/SubtitleTable.h"
+#include "platform/CommandLine.h"
 
 #include <chrono>
 #include <cstdio>
@@ -32,8 +33,9 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
 const char* const kUsage =
-    "usage: qm-pack COMMAND ...\n"
+    "Usage: qm-pack COMMAND ...\n"
     "\n"
+    "Commands:\n"
     "  build RESOURCES_DIR OUT [--block N]\n"
     "        build the archive OUT from a block folder, as the game does when an archive is missing;\n"
     "        N is the block number stored in every entry (default: N of a folder named BlockN, else 0)\n"
@@ -49,6 +51,8 @@ const char* const kUsage =
     "        block (default: the block the entries of each archive name, which must agree)\n"
     "  --help\n"
     "        show this text\n"
+    "  --version\n"
+    "        show the version\n"
     "\n"
     "Exit status: 0 when all went well, 1 when an archive or a build failed, 2 for usage errors.\n";
 
@@ -486,6 +490,10 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    if (command == "--version") {
+        std::fputs(VersionText("qm-pack").c_str(), stdout);
         return kExitOk;
     }
     for (const std::string& arg : args) {
