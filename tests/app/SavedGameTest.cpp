@@ -6,6 +6,7 @@
 #include "app/SavedGames.h"
 #include "app/TimerTable.h"
 #include "media/Display.h"
+#include "media/MusicPlayer.h"
 #include "media/SceneFixtures.h"
 #include "script/ScriptTestHost.h"
 #include "support/MediaFixtures.h"
@@ -69,6 +70,24 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
     WriteFileBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
+// The music as a saved game sees it: the track it keeps, and what a load asks of it.
+struct TrackPlayer final : MusicPlayer {
+    std::string track = "Empty";
+    std::vector<std::string> calls;
+
+    void request(const char* name) override { track = name; }
+    void update() override {}
+    void reset() override {
+        calls.emplace_back("reset");
+        track = "Empty";
+    }
+    std::string savedTrack() const override { return track; }
+    void restoreTrack(const char* name) override {
+        calls.push_back(std::string("restore ") + name);
+        track = name;
+    }
+};
+
 // A game on the test host's scripts and a headless display, with its timers and saved games. Its levels
 // are modules of the test whose names contain "level", so that their variables are saved; each logs
 // its "Start" and "OnLoad" calls (the log is reset with the module when a game is loaded).
@@ -76,10 +95,12 @@ class SavedGameTest : public testing::Test {
 protected:
     SavedGameTest() {
         g_game = &game;
+        g_music = &music;
         game.attachTimers(&timers);
         game.attachSavedGames(&savedGames);
     }
     ~SavedGameTest() override {
+        g_music = nullptr;
         g_game = nullptr;
         scripts.host().attachGame(&scripts.game());
         AnimationStage::Set(nullptr);
@@ -141,6 +162,7 @@ protected:
     TempDir folder;
     SceneDisplay scene;
     TimerTable timers;
+    TrackPlayer music;
     SavedGames savedGames;
     Game game;
     std::string street;
@@ -153,6 +175,7 @@ TEST_F(SavedGameTest, ALoadedGameIsTheSavedOneByteForByte) {
     // of a game are when it saves twice, so that both saves hold the same modules.
     const std::string shed = addLevel("levelShed");
     timers.set("lamp", 500);
+    music.request("music\\sea.ogg");
     game.Update();
     ASSERT_TRUE(save("first.sav"));
     const std::string first = fileBytes(path("first.sav"));
@@ -167,6 +190,7 @@ TEST_F(SavedGameTest, ALoadedGameIsTheSavedOneByteForByte) {
     game.currentLevel()->AddEntryPoint("hatch", 1, 1);
     request(shed);
     scripts.exec(shed, "score = 7");
+    music.request("music\\storm.ogg");
 
     request("$" + path("first.sav"));
     ASSERT_EQ(game.levelCount(), 2);
@@ -187,6 +211,7 @@ TEST_F(SavedGameTest, ALoadedGameIsTheSavedOneByteForByte) {
     EXPECT_EQ(restored->object(3)->Kind(), ObjectKind::PassiveZone);
     EXPECT_NE(restored->module(), nullptr) << "its module is imported again";
     EXPECT_EQ(timers.timers().count("lamp"), 1u) << "a load leaves the timers alone";
+    EXPECT_EQ(music.calls, (std::vector<std::string>{"reset", "restore music\\sea.ogg"}));
 
     ASSERT_TRUE(save("second.sav"));
     EXPECT_EQ(firstDifference(fileBytes(path("second.sav")), first), "")
@@ -203,8 +228,8 @@ TEST_F(SavedGameTest, ADamagedFileIsRefusedAndTheGameGoesOnUnchanged) {
     ASSERT_NE(lamp, std::string::npos);
     const size_t objectCount = good.find(word(40) + word(4) + word(0) + counted("")) + 4;
     ASSERT_NE(objectCount, std::string::npos + 4);
-    // The name of the current level lies before the music track ("Empty").
-    const size_t currentName = good.size() - counted("Empty").size() - SavedGame::kLevelNameBytes;
+    // The name of the current level lies before the music track.
+    const size_t currentName = good.size() - counted(music.track).size() - SavedGame::kLevelNameBytes;
 
     const struct {
         const char* what;
@@ -247,6 +272,7 @@ TEST_F(SavedGameTest, ADamagedFileIsRefusedAndTheGameGoesOnUnchanged) {
         EXPECT_EQ(score(street), "5") << c.what;
         EXPECT_EQ(calls(yard), yardCalls) << c.what << ": no script runs";
         EXPECT_EQ(game.pendingRequest()[0], '\0') << c.what;
+        EXPECT_TRUE(music.calls.empty()) << c.what << ": the music plays on";
     }
     // A folder is no saved game either.
     testing::internal::CaptureStderr();
