@@ -338,22 +338,13 @@ void Game::StartNewGame() {
     if (m_timers)
         m_timers->clear();
     m_gameStarted = 1;
-    DrainScript();
-    if (scripts())
-        scripts()->ReloadScriptModules();
-    if (g_sound)
-        g_sound->stopAll();
-    if (g_music)
-        g_music->reset();
+    endScriptsAndSounds();
     destroyLevels();
     if (m_heroes)
         m_heroes->discardAll();
     if (g_display)
         g_display->resetLevel();
-    // A script that still waits for an animation of the old game finds it gone at this hand-over and
-    // ends before the new game's scripts run (they would otherwise run inside it, cancelled).
-    if (scripts() && scripts()->busy)
-        scripts()->CallScript(nullptr);
+    endWaitForOldGame();
     LoadOptions();
     EnterLevel(kInitLevel);
 }
@@ -367,6 +358,16 @@ void Game::BeginLoadedGame() {
         g_display->Show(kCursorObject);
     m_inputBlockCount = 0;
     m_currentLevel = nullptr;
+    endScriptsAndSounds();
+    if (m_heroes)
+        m_heroes->discardAll();
+    destroyLevels();
+    if (g_display)
+        g_display->resetHover();
+    endWaitForOldGame();
+}
+
+void Game::endScriptsAndSounds() {
     DrainScript();
     if (scripts())
         scripts()->ReloadScriptModules();
@@ -374,12 +375,11 @@ void Game::BeginLoadedGame() {
         g_sound->stopAll();
     if (g_music)
         g_music->reset();
-    if (m_heroes)
-        m_heroes->discardAll();
-    destroyLevels();
-    if (g_display)
-        g_display->resetHover();
-    // As at a new game: a script that still waits for an animation of the old game ends now.
+}
+
+void Game::endWaitForOldGame() {
+    // A script that still waits for an animation of the old game finds it gone at this hand-over and
+    // ends before the new game's scripts run (they would otherwise run inside it, cancelled).
     if (scripts() && scripts()->busy)
         scripts()->CallScript(nullptr);
 }

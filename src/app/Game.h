@@ -162,6 +162,11 @@ private:
     void applyPendingCaption();
     bool anyHeroWalking() const;
     void destroyLevels();
+    // The first steps of a new or loaded game: the waiting script is ended, the scripts reloaded,
+    // every sound stopped and the music reset.
+    void endScriptsAndSounds();
+    // Once the old game's levels are gone, a script that still waited for one of its animations ends.
+    void endWaitForOldGame();
 
     // Fields in the order of the game's data model.
     int32_t m_levelCount = 0;

@@ -46,9 +46,21 @@ std::string readFailure(std::FILE* file) {
     return std::feof(file) ? "ends early" : "is damaged";
 }
 
-// A count read from a record: at least 0, at most the list's capacity.
-bool countFits(int32_t count, int32_t capacity) {
-    return count >= 0 && count <= capacity;
+// Reads the count of one of a record's lists (`what`): false, with the reason, when the record ends
+// there or the count is below 0 or beyond the list's capacity.
+bool readCount(RecordIo& io, std::FILE* file, int32_t capacity, const char* what, int32_t& count,
+               std::string& error) {
+    io.i32(count);
+    if (!io.ok()) {
+        error = "its record " + readFailure(file);
+        return false;
+    }
+    if (count < 0 || count > capacity) {
+        error =
+            "it holds " + std::to_string(count) + " " + what + " (at most " + std::to_string(capacity) + ")";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -249,16 +261,8 @@ std::unique_ptr<Level> Level::ReadSaved(std::FILE* file, std::string& error) {
         io.f32(value);
     io.i32(level->m_fixedScroll);
     int32_t count = 0;
-    io.i32(count);
-    if (!io.ok()) {
-        error = "its record " + readFailure(file);
+    if (!readCount(io, file, kMaxObjects, "scene objects", count, error))
         return nullptr;
-    }
-    if (!countFits(count, kMaxObjects)) {
-        error = "it holds " + std::to_string(count) + " scene objects (at most " +
-                std::to_string(kMaxObjects) + ")";
-        return nullptr;
-    }
     for (int32_t i = 0; i < count; ++i) {
         int32_t code = -1;
         io.i32(code);
@@ -278,13 +282,9 @@ std::unique_ptr<Level> Level::ReadSaved(std::FILE* file, std::string& error) {
         }
         level->AddObject(std::move(object));
     }
-    io.i32(count);
-    if (io.ok() && !countFits(count, kMaxAnimations)) {
-        error = "it holds " + std::to_string(count) + " animations (at most " +
-                std::to_string(kMaxAnimations) + ")";
+    if (!readCount(io, file, kMaxAnimations, "animations", count, error))
         return nullptr;
-    }
-    for (int32_t i = 0; i < count && io.ok(); ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         auto animation = std::make_unique<Animation>();
         if (!animation->load(file)) {
             error = "its animation " + std::to_string(i + 1) + " " + readFailure(file);
@@ -292,12 +292,8 @@ std::unique_ptr<Level> Level::ReadSaved(std::FILE* file, std::string& error) {
         }
         level->AddAnimation(std::move(animation));
     }
-    io.i32(count);
-    if (io.ok() && !countFits(count, kMaxEntryPoints)) {
-        error = "it holds " + std::to_string(count) + " entry points (at most " +
-                std::to_string(kMaxEntryPoints) + ")";
+    if (!readCount(io, file, kMaxEntryPoints, "entry points", count, error))
         return nullptr;
-    }
     for (int32_t i = 0; i < count && io.ok(); ++i)
         transferEntryPoint(io, level->m_entryPoints[size_t(level->m_entryPointCount++)]);
     if (!io.ok()) {

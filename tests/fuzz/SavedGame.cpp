@@ -9,35 +9,16 @@
 
 #include "app/Runtime.h"
 #include "script/ScriptHost.h"
+#include "support/FuzzScriptHost.h"
 #include "world/ObjectKind.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-namespace {
-
-// The interpreter starts once per process; the host's game folder stays empty.
-qm::ScriptHost& host() {
-    static qm::ScriptHost* instance = [] {
-        std::string folder = (std::filesystem::temp_directory_path() / "qm-fuzz-XXXXXX").string();
-        if (!mkdtemp(folder.data()))
-            std::abort();
-        qm::ScriptHostOptions options;
-        options.gameDir = folder;
-        options.mode = qm::ScriptMode::Python3;
-        options.cacheDir = folder + "/cache";
-        return new qm::ScriptHost(options);
-    }();
-    return *instance;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    qm::g_scripts = &host();
+    qm::g_scripts = &qm::fuzz::FuzzScriptHost();
     if (size == 0)
         return 0; // fmemopen cannot open an empty buffer
     std::FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "rb");
