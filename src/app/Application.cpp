@@ -7,6 +7,8 @@
 #include "app/SavedGames.h"
 #include "app/TimerTable.h"
 #include "media/Display.h"
+#include "media/MusicTrack.h"
+#include "media/OpenAlSoundSystem.h"
 #include "media/ResourceManager.h"
 #include "media/SubtitleTable.h"
 #include "platform/Cpu.h"
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -46,6 +49,11 @@ std::string absoluteFrom(const fs::path& base, const std::string& path) {
 
 void closeTrace() {
     Trace().close();
+}
+
+// The player's options as the game holds them; their defaults before the game exists.
+int32_t readOption(int32_t index) {
+    return g_game ? g_game->GetOption(index) : Options().get(index);
 }
 
 } // namespace
@@ -214,13 +222,21 @@ void Application::startUp() {
         LogVerbose("no subtitles (%s)", kSubtitlesName);
 
     // 13. The process-wide objects, each after the ones it may use: SoundSystem, ScriptHost, Game,
-    // MusicPlayer, VideoPlayer. The script host starts the interpreter on this thread, then the
+    // MusicPlayer, VideoPlayer. Without a sound card (and always headless) the sounds play on the
+    // loopback device, in step with the frame clock; only when OpenAL offers no device at all does
+    // the game run without sound. The script host starts the interpreter on this thread, then the
     // script thread, which waits for its first turn. The game attaches itself to the script host.
+    std::unique_ptr<OpenAlSoundSystem> sound = OpenAlSoundSystem::Create(
+        m_options.headless ? SoundOutputKind::Loopback : SoundOutputKind::Speakers, readOption, error);
+    if (!sound)
+        LogVerbose("sound: %s; the game runs without sound", error.c_str());
+    g_sound = sound.release(); // destroyed by shutDown
     g_scripts = new ScriptHost();
     g_game = new Game();
     // The scripts' timers and the saved games, which live as long as the game.
     g_game->attachTimers(new TimerTable);
     g_game->attachSavedGames(new SavedGames);
+    g_music = new MusicTrack(readOption);
 
     // 14. The game reads the player's options and enters the level "init", which imports the module
     // "init" and runs its "Init" and "Start".
@@ -257,6 +273,10 @@ void Application::shutDown(uint32_t lastFrame) {
                 m_options.screenshots[i].first, lastFrame, m_options.screenshots[i].second.c_str());
         }
     }
+    // The music and the sounds end, and the sound device is closed properly; the other objects live
+    // until the process ends.
+    delete std::exchange(g_music, nullptr);
+    delete std::exchange(g_sound, nullptr);
     Trace().close();
 }
 

@@ -16,6 +16,7 @@ namespace qm {
 class SoundSystem {
 public:
     static constexpr int32_t kSlotCount = 20;
+    static constexpr int32_t kMaxReverbValues = 16;
 
     virtual ~SoundSystem() = default;
 
@@ -43,6 +44,10 @@ public:
     virtual void update() = 0;
     // Every sound stops and is unloaded.
     virtual void stopAll() = 0;
+    // SetReverb: `count` (at most kMaxReverbValues) values of each of three lists. The game's sounds
+    // have no reverb; the settings are taken and change nothing, so that scripts that set them run.
+    virtual void setReverb(int32_t /*count*/, const int32_t* /*a*/, const int32_t* /*b*/,
+                           const int32_t* /*c*/) {}
 };
 
 } // namespace qm

@@ -3,11 +3,16 @@
 #include "app/SavedGameLoader.h"
 #include "app/ScriptTimers.h"
 #include "media/Display.h"
+#include "media/MusicPlayer.h"
+#include "media/SoundSystem.h"
 #include "platform/PlayerFiles.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
 #include "script/EngineModule.h"
+#include "script/ScriptHost.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -20,16 +25,54 @@ namespace qm::engine {
 // counting, trace) have run before a body starts; see EngineModule.h. The level and game requests only
 // store a request in the game, which its next frame carries out.
 
+// PlaySound(name, volume): once, at the given volume instead of the options' one.
 PyObject* PlaySound(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_sound) {
+        g_sound->play(call.text(0).c_str(), false);
+        g_sound->setVolume(call.text(0).c_str(), call.integer(1));
+    }
+    return EngineCall::None();
 }
 
+// StartMusic(name): only names the wanted track; the music fades over to it frame by frame.
 PyObject* StartMusic(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_music)
+        g_music->request(call.text(0).c_str());
+    return EngineCall::None();
 }
 
+// SetReverb(a [, b [, c]]): lists of integers, read up to a's length (at most 16 values); a place that
+// b or c lacks, or a list left out, reads as 0.
 PyObject* SetReverb(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    std::array<std::array<int32_t, SoundSystem::kMaxReverbValues>, 3> values{};
+    Py_ssize_t count = 0;
+    for (size_t list = 0; list < values.size(); ++list) {
+        PyObject* object = call.object(list);
+        if (!object)
+            continue;
+        if (!PyList_Check(object)) {
+            PyErr_Format(PyExc_TypeError, "engine.SetReverb: argument %zu must be a list of integers, not %s",
+                         list + 1, Py_TYPE(object)->tp_name);
+            return nullptr;
+        }
+        if (list == 0)
+            count = std::min<Py_ssize_t>(PyList_GET_SIZE(object), SoundSystem::kMaxReverbValues);
+        // The values are converted as integer arguments are (a float is truncated in legacy mode).
+        PyObject* slice = PyList_GetSlice(object, 0, count);
+        PyObject* tuple = slice ? PyList_AsTuple(slice) : nullptr;
+        Py_XDECREF(slice);
+        EngineArgs read;
+        const std::string format(size_t(tuple ? PyTuple_GET_SIZE(tuple) : 0), 'i');
+        const bool converted = tuple && read.convert("SetReverb", format.c_str(), tuple, call.host().mode());
+        Py_XDECREF(tuple);
+        if (!converted)
+            return nullptr;
+        for (size_t i = 0; i < read.given(); ++i)
+            values[list][i] = read[i].integer;
+    }
+    if (g_sound)
+        g_sound->setReverb(int32_t(count), values[0].data(), values[1].data(), values[2].data());
+    return EngineCall::None();
 }
 
 PyObject* StartAvi(EngineCall& call) {

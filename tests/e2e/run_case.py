@@ -16,6 +16,8 @@ case.json holds:
   unreached   frame numbers whose screenshot must not be written (the run ended before them)
   remove      files to delete from the copied game folder before the run (list)
   seed_hex    {"name": "hex bytes"}: files written into the copied game folder before the run
+  generate    a Python script of the case, run in the copied game folder before the run: it writes the
+              files that are better made than committed (sounds, say)
   files       {"name": "expected file"}: files the run must leave in the game folder, byte for byte
   files_hex   {"name": "hex bytes"}: the same, with the expected bytes written in the case as hex
               (blanks between them are ignored)
@@ -132,6 +134,12 @@ def main():
     for name, hex_bytes in case.get("seed_hex", {}).items():
         with open(os.path.join(game, name), "wb") as f:
             f.write(bytes.fromhex("".join(hex_bytes.split())))
+    if "generate" in case:
+        made = subprocess.run([sys.executable, os.path.join(opts.case, case["generate"])], cwd=game,
+                              capture_output=True, text=True)
+        if made.returncode != 0:
+            print(f"{case['generate']} failed:\n{made.stdout}{made.stderr}")
+            return 1
 
     trace = os.path.join(opts.work, "trace.jsonl")
     command = [opts.program, "--headless", "--fixed-step", str(case.get("step", 20)),
