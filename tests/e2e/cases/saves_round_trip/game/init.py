@@ -15,6 +15,7 @@ def Init():
     pass
 
 def Start():
+    engine.StartMusic("music\\sea.wav")
     engine.LoadLevel("levelstreet", "")
 
 def Click_Keypress(char, key):
@@ -26,6 +27,7 @@ def Click_Keypress(char, key):
     elif key == 99:
         visits = 99
         levelstreet.lamp = "broken"
+        engine.StartMusic("music\\storm.wav")
         engine.LoadLevel("levelyard", "")
     elif key == 108:
         engine.Load("slot1.sav")
