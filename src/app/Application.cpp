@@ -23,6 +23,7 @@
 #include "platform/Trace.h"
 #include "platform/WallClock.h"
 #include "script/ScriptHost.h"
+#include "world/HeroList.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -233,6 +234,10 @@ void Application::startUp() {
     g_sound = sound.release(); // destroyed by shutDown
     g_scripts = new ScriptHost();
     g_game = new Game();
+    // The heroes with their walk mask: the game's roster, and the hero that the view follows.
+    auto* heroes = new HeroList; // lives until the process ends
+    g_game->attachHeroes(heroes);
+    g_display->setPrimaryHeroView(heroes);
     // The scripts' timers and the saved games, which live as long as the game.
     g_game->attachTimers(new TimerTable);
     g_game->attachSavedGames(new SavedGames);

@@ -186,7 +186,20 @@ void Display::forgetOwnObject(SceneObject* object) {
 }
 
 void Display::removeObject(const char* name) {
-    const int32_t index = findObjectIndex(name);
+    removeAt(findObjectIndex(name));
+}
+
+bool Display::removeOwnObject(SceneObject* object) {
+    for (int32_t i = kFixedObjects; i < m_ownCount; ++i) {
+        if (m_objects[size_t(i)] == object) {
+            removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Display::removeAt(int32_t index) {
     if (index < kFixedObjects)
         return;
     SceneObject* object = m_objects[size_t(index)];

@@ -91,6 +91,9 @@ public:
     // Takes an object out of the list, closing the gap. An own object is deleted (and forgotten by
     // the toolbars); a level object stays its level's. The fixed objects cannot be removed.
     void removeObject(const char* name);
+    // The same for an own object given by its address (a hero that leaves the game): true when the
+    // list held it and it is deleted, false (nothing done) otherwise.
+    bool removeOwnObject(SceneObject* object);
     // The current level's objects, copied in after the own objects (replacing the previous level's).
     void setLevelObjects(SceneObject* const* objects, int32_t count);
     int32_t ownCount() const { return m_ownCount; }
@@ -264,6 +267,7 @@ private:
     void compose();
     void takeThumbnail();
     void forgetOwnObject(SceneObject* object);
+    void removeAt(int32_t index);
     void shiftHover(int32_t from, int32_t by);
 
     Screen& m_screen;

@@ -224,18 +224,23 @@ bool FrameComposer::addDirty(const Rect& rect) {
 bool FrameComposer::addCommand(const ObjectState& state, Rect destination, const Rect& source,
                                int32_t index) {
     // A picture can be smaller than its rectangle (a frame drawn one to one in a rectangle scaled up,
-    // or shrunk in an unscaled one): only its own pixels are shown, and only they are hit.
+    // or shrunk in an unscaled one): only its own pixels are shown, and only they are hit. It can
+    // also be larger (a hero's rectangle takes the floor of its scaled size): only what fits the
+    // rectangle is shown, since nothing outside it is ever repaired.
     destination.x1 = std::min(destination.x1, destination.x0 + source.width());
     destination.y1 = std::min(destination.y1, destination.y0 + source.height());
     if (destination.isEmpty())
         return true; // nothing of it is in view
+    Rect shown = source;
+    shown.x1 = shown.x0 + destination.width();
+    shown.y1 = shown.y0 + destination.height();
     if (m_commandCount >= kCapacity) {
         m_overflow = true;
         return false;
     }
     DrawCommand& command = m_commands[size_t(m_commandCount++)];
     command.destination = destination;
-    command.source = source;
+    command.source = shown;
     command.frame = state.frame;
     command.panel = state.panel;
     command.colours = state.colours;

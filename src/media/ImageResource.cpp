@@ -65,7 +65,9 @@ SDL_Surface* createScreenSurface(int32_t width, int32_t height) {
 } // namespace
 
 ImageResource* LoadImageResource(const ArchiveEntry& entry) {
-    TiffDecodeResult decoded = DecodeTiff(entry);
+    // Raw pictures are walk masks, whose values are depths: an indexed mask keeps its indices.
+    TiffDecodeResult decoded =
+        DecodeTiff(entry, SurfaceMode ? PaletteSamples::Colours : PaletteSamples::Indices);
     if (!decoded.image)
         return nullptr;
     DecodedTiff& image = *decoded.image;

@@ -33,7 +33,8 @@ struct ImageResource {
     // Kind Surface: the picture converted to the screen's layout, ready to be copied to the screen.
     SurfacePtr surface;
     // Kind Raw: the 8-bit samples, rows top first, width x bytesPerPixel bytes a row, no padding.
-    // Grey masks have one byte a pixel; see DecodeTiff for the layouts that are converted first.
+    // Grey masks have one byte a pixel, and so do palette masks (their indices, not their colours);
+    // see DecodeTiff for the layouts that are converted first.
     std::unique_ptr<uint8_t[]> raw;
     int32_t bytesPerPixel = 0;
 };

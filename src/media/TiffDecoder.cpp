@@ -2,6 +2,7 @@
 
 #include "media/TryAllocate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -162,10 +163,12 @@ bool readStoredRows(TIFF* tiff, const Layout& layout, uint8_t* rows, uint64_t ro
 
 // Stored rows of 1, 2, 4 or 16-bit samples, or of palette indices, to 8-bit samples.
 bool widenRows(TIFF* tiff, const Layout& layout, const uint8_t* stored, uint64_t storedRowBytes, uint8_t* out,
-               int32_t outSamples, std::string& error) {
+               int32_t outSamples, PaletteSamples paletteSamples, std::string& error) {
     const uint16_t* palette[3] = {nullptr, nullptr, nullptr};
     bool eightBitPalette = false;
-    const bool isPalette = layout.photometric == PHOTOMETRIC_PALETTE;
+    const bool indices =
+        layout.photometric == PHOTOMETRIC_PALETTE && paletteSamples == PaletteSamples::Indices;
+    const bool isPalette = layout.photometric == PHOTOMETRIC_PALETTE && !indices;
     if (isPalette) {
         if (!TIFFGetField(tiff, TIFFTAG_COLORMAP, &palette[0], &palette[1], &palette[2])) {
             error = "the palette picture has no colour map";
@@ -201,6 +204,10 @@ bool widenRows(TIFF* tiff, const Layout& layout, const uint8_t* stored, uint64_t
                     value = in[bit / 8];
                 } else {
                     value = (uint32_t(in[bit / 8]) >> (8 - bits - bit % 8)) & maximum;
+                }
+                if (indices) {
+                    *o++ = uint8_t(std::min<uint32_t>(value, 255));
+                    continue;
                 }
                 if (isPalette) {
                     for (int c = 0; c < 3; ++c)
@@ -266,7 +273,7 @@ TiffDecodeResult readThroughRgba(TIFF* tiff, const Layout& layout) {
 
 } // namespace
 
-TiffDecodeResult DecodeTiff(const ArchiveEntry& entry) {
+TiffDecodeResult DecodeTiff(const ArchiveEntry& entry, PaletteSamples paletteSamples) {
     EntryStream stream{&entry, 0};
     TiffHandle tiff(TIFFClientOpen("image", "r", &stream, readEntry, refuseWrite, seekEntry, closeNothing,
                                    entrySize, refuseMap, unmapNothing));
@@ -298,7 +305,8 @@ TiffDecodeResult DecodeTiff(const ArchiveEntry& entry) {
         return readThroughRgba(tiff.get(), layout);
 
     const bool isPalette = layout.photometric == PHOTOMETRIC_PALETTE;
-    const int32_t outSamples = isPalette ? 3 : layout.samplesPerPixel;
+    const bool indices = isPalette && paletteSamples == PaletteSamples::Indices;
+    const int32_t outSamples = isPalette && !indices ? 3 : layout.samplesPerPixel;
     const uint64_t outBytes = uint64_t(layout.width) * layout.height * uint64_t(outSamples);
     const uint64_t storedRowBytes =
         (uint64_t(layout.width) * layout.samplesPerPixel * layout.bitsPerSample + 7) / 8;
@@ -311,11 +319,13 @@ TiffDecodeResult DecodeTiff(const ArchiveEntry& entry) {
     image.samplesPerPixel = outSamples;
     if (layout.photometric == PHOTOMETRIC_MINISBLACK || layout.photometric == PHOTOMETRIC_MINISWHITE)
         image.colours = greyColours(tiff.get(), layout);
+    else if (indices)
+        image.colours = SampleColours::Grey;
     image.samples = TryAllocateArray<uint8_t>(outBytes);
     if (!image.samples)
         return failure("not enough memory for the picture");
     std::string error;
-    if (layout.bitsPerSample == 8 && !isPalette) {
+    if (layout.bitsPerSample == 8 && (!isPalette || indices)) {
         if (!readStoredRows(tiff.get(), layout, image.samples.get(), storedRowBytes, error))
             return failure(error);
     } else {
@@ -324,7 +334,7 @@ TiffDecodeResult DecodeTiff(const ArchiveEntry& entry) {
             return failure("not enough memory for the picture");
         if (!readStoredRows(tiff.get(), layout, stored.get(), storedRowBytes, error) ||
             !widenRows(tiff.get(), layout, stored.get(), storedRowBytes, image.samples.get(), outSamples,
-                       error))
+                       paletteSamples, error))
             return failure(error);
     }
     return TiffDecodeResult{std::move(image), {}};

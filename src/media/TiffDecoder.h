@@ -31,14 +31,19 @@ struct TiffDecodeResult {
 // The largest picture the decoder accepts, in decoded bytes; larger claims are damage, not art.
 inline constexpr int64_t kMaxTiffBytes = int64_t(256) << 20;
 
+// What a palette picture decodes to: the colours of its colour map (RGB), or its indices as stored,
+// one byte a pixel (indices above 255 read as 255), for pictures whose values are data, not colours.
+enum class PaletteSamples { Colours, Indices };
+
 // Decodes the first picture of the TIFF file that `entry` holds, reading nothing outside the entry.
 // Any compression libtiff decodes, in strips or tiles. Pictures of 8-bit samples in grey (with or
 // without extra samples), RGB or RGBA (contiguous samples) come back exactly as stored. Every other
 // layout is converted to 8-bit samples: 16-bit samples keep their high byte, grey of 1, 2 or 4 bits is
 // scaled to 0..255 (the stored value scaled, never inverted: "white is zero" grey keeps its stored
-// polarity at every depth, as 8-bit grey does), palettes become RGB, JPEG-coded
+// polarity at every depth, as 8-bit grey does), palettes become RGB (or their indices), JPEG-coded
 // YCbCr is read as RGB, and the rest (other colour spaces, separate planes) goes through libtiff's
 // RGBA reader and comes back as RGB, or RGBA when the file has an extra sample.
-TiffDecodeResult DecodeTiff(const ArchiveEntry& entry);
+TiffDecodeResult DecodeTiff(const ArchiveEntry& entry,
+                            PaletteSamples paletteSamples = PaletteSamples::Colours);
 
 } // namespace qm

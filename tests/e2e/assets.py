@@ -1,13 +1,17 @@
 """Files for the end-to-end cases that are made at test time rather than committed: PCM WAV tones, each
-with an optional lip-sync track (the ".art" file the archive builder appends), subtitles sources, and
-plain backgrounds.
+with an optional lip-sync track (the ".art" file the archive builder appends), subtitles sources, plain
+backgrounds, TIFF pictures of any pixels, and animation files built by `qm-mult` (which the case runner
+puts on the PATH) from frames drawn as RGBA rows.
 
 A case's generate script imports this and writes into the copied game folder (its current folder).
 """
 import math
 import os
 import struct
+import subprocess
+import tempfile
 import wave
+import zlib
 
 
 def write_tone(path, rate, frames, hz=440.0, amplitude=0.4, track=None):
@@ -48,3 +52,54 @@ def write_grey_tiff(path, width, height, level=0):
         ifd += struct.pack("<HHI", tag, kind, 1) + (struct.pack("<HH", value, 0) if kind == 3 else struct.pack("<I", value))
     with open(path, "wb") as out:
         out.write(b"II*\0" + struct.pack("<I", 8) + ifd + struct.pack("<I", 0) + bytes([level]) * (width * height))
+
+
+def write_tiff(path, width, height, samples, pixels):
+    """A TIFF of 8-bit samples, 1 (grey, black is zero) or 3 (RGB) a pixel, rows top first, in one
+    deflate strip."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    data = zlib.compress(bytes(pixels), 9)
+    strip_bytes = len(data)
+    if len(data) % 2:
+        data += b"\0"  # what follows starts on a word boundary
+    extra = struct.pack("<3H", 8, 8, 8) + b"\0\0" if samples == 3 else b""
+    bits = 8 if samples == 1 else 8 + len(data)  # the value, or where the three values lie
+    entries = [  # tag, type (3 short, 4 long), count, value
+        (256, 4, 1, width), (257, 4, 1, height), (258, 3, samples, bits), (259, 3, 1, 8),
+        (262, 3, 1, 1 if samples == 1 else 2), (273, 4, 1, 8), (277, 3, 1, samples), (278, 4, 1, height),
+        (279, 4, 1, strip_bytes),
+    ]
+    ifd = struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        short = kind == 3 and count == 1
+        ifd += struct.pack("<HHI", tag, kind, count) + (struct.pack("<HH", value, 0) if short else struct.pack("<I", value))
+    with open(path, "wb") as out:
+        out.write(b"II*\0" + struct.pack("<I", 8 + len(data) + len(extra)) + data + extra + ifd + struct.pack("<I", 0))
+
+
+def write_png(path, width, height, rows):
+    """An 8-bit RGBA PNG; `rows` are bytes of width x 4."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    raw = b"".join(b"\0" + bytes(row) for row in rows)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+                  chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def build_mult(path, part, frames):
+    """An animation file of one part a frame, named `part` and numbered by frame from 0. `frames` are
+    (width, height, RGBA rows, placement x, placement y)."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with tempfile.TemporaryDirectory() as folder:
+        lines = ["# " + part]
+        for n, (width, height, rows, x, y) in enumerate(frames, start=1):
+            png = "c%04d-r000.png" % n
+            write_png(os.path.join(folder, png), width, height, rows)
+            lines.append("chunk %d" % n)
+            lines.append('  0 picture "%s" "%d" type 0 size %d %d place %r %r file "%s"' %
+                         (part, n - 1, width, height, float(x), float(y), png))
+        with open(os.path.join(folder, "frames.txt"), "w", encoding="ascii") as out:
+            out.write("\n".join(lines) + "\n")
+        subprocess.run(["qm-mult", "build", folder, path], check=True)

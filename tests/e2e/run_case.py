@@ -16,8 +16,9 @@ case.json holds:
   unreached   frame numbers whose screenshot must not be written (the run ended before them)
   remove      files to delete from the copied game folder before the run (list)
   seed_hex    {"name": "hex bytes"}: files written into the copied game folder before the run
-  generate    a Python script of the case, run in the copied game folder before the run: it writes the
-              files that are better made than committed (sounds, say)
+  generate    a Python script of the case, run in the copied game folder before the run, with the tools
+              on the PATH: it writes the files that are better made than committed (sounds, pictures,
+              walk animations)
   files       {"name": "expected file"}: files the run must leave in the game folder, byte for byte
   files_hex   {"name": "hex bytes"}: the same, with the expected bytes written in the case as hex
               (blanks between them are ignored)
@@ -134,8 +135,17 @@ def main():
     for name, hex_bytes in case.get("seed_hex", {}).items():
         with open(os.path.join(game, name), "wb") as f:
             f.write(bytes.fromhex("".join(hex_bytes.split())))
+    env = dict(os.environ)
+    env["XDG_CACHE_HOME"] = os.path.join(opts.work, "cache")
+    env["XDG_DATA_HOME"] = os.path.join(opts.work, "data")
+    env["PATH"] = opts.tools + os.pathsep + env.get("PATH", "")
+    user = os.path.join(env["XDG_DATA_HOME"], "quillmark", "game")
+
+    def located(name):
+        return os.path.join(user, name[5:]) if name.startswith("user:") else os.path.join(game, name)
+
     if "generate" in case:
-        made = subprocess.run([sys.executable, os.path.join(opts.case, case["generate"])], cwd=game,
+        made = subprocess.run([sys.executable, os.path.join(opts.case, case["generate"])], cwd=game, env=env,
                               capture_output=True, text=True)
         if made.returncode != 0:
             print(f"{case['generate']} failed:\n{made.stdout}{made.stderr}")
@@ -152,15 +162,6 @@ def main():
         command += ["--screenshot", f"{frame}:{shots[frame]}"]
     command += case.get("args", [])
     command.append(game)
-
-    env = dict(os.environ)
-    env["XDG_CACHE_HOME"] = os.path.join(opts.work, "cache")
-    env["XDG_DATA_HOME"] = os.path.join(opts.work, "data")
-    env["PATH"] = opts.tools + os.pathsep + env.get("PATH", "")
-    user = os.path.join(env["XDG_DATA_HOME"], "quillmark", "game")
-
-    def located(name):
-        return os.path.join(user, name[5:]) if name.startswith("user:") else os.path.join(game, name)
 
     mode = os.stat(game).st_mode
     if case.get("read_only"):

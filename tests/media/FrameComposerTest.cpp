@@ -5,7 +5,9 @@
 #include "media/ImageResource.h"
 #include "media/SceneFixtures.h"
 #include "world/ActiveZone.h"
+#include "world/Hero.h"
 #include "world/VisibleObject.h"
+#include "world/WalkMask.h"
 
 #include <limits>
 #include <vector>
@@ -309,6 +311,23 @@ TEST_F(FrameComposerTest, AShrunkFrameShowsOnlyTheColumnsItKeeps) {
     scene.frame();
     EXPECT_NE(scene.shown(98, 115), scene.shown(98, 250)) << "the kept column";
     EXPECT_EQ(scene.shown(99, 115), scene.shown(99, 250));
+}
+
+// A walking hero's rectangle takes the floor of its scaled size, a row or a column short of what the
+// shrunk picture keeps: only what fits the rectangle is shown, so a move leaves nothing behind.
+TEST_F(FrameComposerTest, APictureLargerThanItsRectangleShowsOnlyWhatFits) {
+    auto* hero = new Hero("walker", "walker", 0, {});
+    ASSERT_TRUE(display.addObject(hero));
+    const WalkMask ground;
+    for (int32_t step = 0; step < 4; ++step) {
+        hero->moveTo(200 + 3 * step, 300 + 2 * step, 0.74f, ground);
+        hero->SetSprite(kSprites, kFramedFrame, 0);
+        scene.frame();
+        ASSERT_EQ(hero->rect().height(), 22); // floor(30 x 0.74)
+        EXPECT_EQ(scene.shown(hero->x(), hero->y()), scene.shown(hero->x(), hero->y() + 100))
+            << "the row below the feet is background";
+    }
+    expectScreenIsTheScene();
 }
 
 TEST_F(FrameComposerTest, TooManyChangesFallBackToAFullRedraw) {

@@ -375,6 +375,25 @@ TEST_F(TiffImage, SurfaceModeOffKeepsTheRawScanlines) {
     ReleaseImageResource(image);
 }
 
+TEST_F(TiffImage, SurfaceModeOffKeepsThePaletteIndicesOneByteAPixel) {
+    // Indices are what a walk mask stores; the colour map says nothing about them. Narrow indices keep
+    // their values (not scaled like grey).
+    struct Case {
+        uint16_t bits;
+        std::vector<uint8_t> packed;
+        std::vector<uint8_t> indices;
+    };
+    SetSurfaceMode(false);
+    for (const Case& c : {Case{8, {1, 2, 255}, {1, 2, 255}}, Case{4, {0x12, 0xF0}, {1, 2, 15}}}) {
+        EntryFile file(MakeTiff(palette(c.bits), c.packed));
+        ImageResource* image = LoadImageResource(file.entry());
+        ASSERT_NE(image, nullptr) << c.bits;
+        EXPECT_EQ(image->bytesPerPixel, 1) << c.bits;
+        EXPECT_EQ(std::vector<uint8_t>(image->raw.get(), image->raw.get() + 3), c.indices) << c.bits;
+        ReleaseImageResource(image);
+    }
+}
+
 TEST_F(TiffImage, OtherLayoutCodesLeaveTheSurfaceAsCreated) {
     TiffFixture s = small(2, 2, 3, 8, PHOTOMETRIC_RGB);
     EntryFile file(MakeTiff(s, std::vector<uint8_t>(12, 200)));
