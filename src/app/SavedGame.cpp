@@ -5,6 +5,8 @@
 #include "media/MusicPlayer.h"
 #include "platform/FixedText.h"
 #include "script/ScriptHost.h"
+#include "world/HeroList.h"
+#include "world/HeroRoster.h"
 #include "world/RecordIo.h"
 
 #include <cstring>
@@ -52,16 +54,23 @@ bool WriteSavedGame(std::FILE* file, std::string& error) {
             return false;
     }
 
-    // 2 to 6. The footstep set and the heroes.
+    // 2. The footstep set; 3 to 6, the heroes.
     RecordIo io(file, RecordDirection::Write);
     int32_t surface = g_game ? g_game->currentSurface() : 0;
     io.i32(surface);
-    std::array<char, SavedGame::kHeroNameBytes> primary{};
-    io.bytes(reinterpret_cast<uint8_t*>(primary.data()), primary.size());
-    int32_t heroCount = 0;
-    io.i32(heroCount);
     if (!io.ok())
         return false;
+    if (HeroRoster* heroes = g_game ? g_game->heroes() : nullptr) {
+        if (!heroes->saveHeroes(file))
+            return false;
+    } else {
+        std::array<uint8_t, SceneObject::kNameBytes> noPrimary{};
+        int32_t heroCount = 0;
+        io.bytes(noPrimary.data(), noPrimary.size());
+        io.i32(heroCount);
+        if (!io.ok())
+            return false;
+    }
 
     // 7. The scripts' variables.
     if (!g_scripts) {
@@ -94,17 +103,10 @@ bool ReadSavedGame(std::FILE* file, std::span<const ObjectKind> displayKinds, Sa
 
     RecordIo io(file, RecordDirection::Read);
     io.i32(game.currentSurface);
-    std::array<char, SavedGame::kHeroNameBytes> primary{};
-    io.bytes(reinterpret_cast<uint8_t*>(primary.data()), primary.size());
-    game.primaryHero = fixedField<SavedGame::kHeroNameBytes>(fieldText(primary).c_str());
-    int32_t heroCount = 0;
-    io.i32(heroCount);
     if (!io.ok())
-        return endsEarly(file, "the heroes' section", error);
-    if (heroCount != 0) {
-        error = "it holds " + std::to_string(heroCount) + " heroes, and this game has no heroes";
+        return endsEarly(file, "the footstep set", error);
+    if (!HeroList::ReadSaved(file, game.heroes, error))
         return false;
-    }
 
     if (!g_scripts) {
         error = "there are no scripts to read the scripts' variables";

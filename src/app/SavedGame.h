@@ -4,6 +4,7 @@
 #include "media/Display.h"
 #include "script/ValueBridge.h"
 #include "world/ObjectKind.h"
+#include "world/SavedHeroes.h"
 
 #include <array>
 #include <cstdint>
@@ -34,12 +35,11 @@ namespace qm {
 // record or bytes after its last section is refused as a whole.
 struct SavedGame {
     static constexpr int32_t kMaxLevels = 500;
-    static constexpr size_t kHeroNameBytes = 20;
     static constexpr size_t kLevelNameBytes = 256;
 
     DisplaySavedBlock display;
     int32_t currentSurface = 0;
-    std::array<char, kHeroNameBytes> primaryHero{}; // NUL-terminated inside
+    SavedHeroes heroes; // the primary hero's name, the heroes and their parties
     SavedScriptState scripts;
     std::vector<std::unique_ptr<Level>> levels; // read back, without their modules yet
     std::string currentLevelName;

@@ -7,6 +7,7 @@
 #include "media/MusicPlayer.h"
 #include "platform/PlayerFiles.h"
 #include "script/ScriptHost.h"
+#include "world/HeroRoster.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -55,14 +56,22 @@ bool SavedGames::loadGame(const char* file) {
 void SavedGames::Restore(SavedGame& game) {
     if (!g_game)
         return;
+    HeroRoster* heroes = g_game->heroes();
+    // While the game is replaced, heroes that are placed keep the positions they were saved with.
+    if (heroes)
+        heroes->setLoading(true);
     g_game->BeginLoadedGame();
     if (g_display)
         g_display->restoreSaved(game.display);
     g_game->SelectFootstepSet(game.currentSurface);
+    if (heroes)
+        heroes->restoreHeroes(game.heroes);
     if (g_scripts)
         g_scripts->RestoreScriptState(game.scripts);
     g_game->AdoptLoadedLevels(std::move(game.levels), game.currentLevelName);
     g_game->ResumeLoadedLevel();
+    if (heroes)
+        heroes->setLoading(false);
     if (g_music)
         g_music->restoreTrack(game.musicTrack.c_str());
 }

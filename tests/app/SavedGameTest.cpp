@@ -13,9 +13,12 @@
 #include "world/ActiveZone.h"
 #include "world/Animation.h"
 #include "world/AnimationStage.h"
+#include "world/Hero.h"
+#include "world/HeroList.h"
 #include "world/PassiveZone.h"
 #include "world/VisibleObject.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +99,7 @@ protected:
     SavedGameTest() {
         g_game = &game;
         g_music = &music;
+        game.attachHeroes(&heroes);
         game.attachTimers(&timers);
         game.attachSavedGames(&savedGames);
     }
@@ -156,11 +160,44 @@ protected:
         scripts.exec(street, "score = 5");
         request(yard);
         scripts.exec(yard, "score = 6");
+        // P leads Q and is the primary hero; P stands in the yard; R is on its own.
+        for (const char* name : {"P", "Q", "R"}) {
+            std::string error;
+            ASSERT_NE(heroes.add(std::make_unique<Hero>(name, name, 8, kFps), error), nullptr) << error;
+        }
+        heroes.link("P", "Q");
+        heroes.makePrimary("P");
+        heroes.place("P", 100, 50);
     }
+    // Every party as "A>B", in hero-list order of their heads, then "*" and the primary hero.
+    std::string parties() const {
+        std::string text;
+        for (int32_t i = 0; i < heroes.count(); ++i) {
+            const Hero* hero = heroes.hero(i);
+            if (hero->leader())
+                continue;
+            text += text.empty() ? "" : " ";
+            for (; hero; hero = hero->follower())
+                text += std::string(hero->name()) + (hero->follower() ? ">" : "");
+        }
+        return text + " *" + (heroes.primary() ? heroes.primary()->name() : "");
+    }
+    // Where the primary hero's name lies in a saved game: after the display's section and the
+    // footstep set.
+    static size_t primaryNameOffset() {
+        std::FILE* file = std::tmpfile();
+        g_display->save(file);
+        const auto size = size_t(std::ftell(file));
+        std::fclose(file);
+        return size + 4;
+    }
+
+    static constexpr std::array<int32_t, 8> kFps = {10, 10, 10, 10, 10, 10, 10, 10};
 
     ScriptTestHost& scripts = ScriptTestHost::Get();
     TempDir folder;
     SceneDisplay scene;
+    HeroList heroes;
     TimerTable timers;
     TrackPlayer music;
     SavedGames savedGames;
@@ -188,8 +225,17 @@ TEST_F(SavedGameTest, ALoadedGameIsTheSavedOneByteForByte) {
     scripts.exec(yard, "score = 60");
     request(street);
     game.currentLevel()->AddEntryPoint("hatch", 1, 1);
+    // The party as saved: P primary, Q following; then the link name pairs (P: none and Q; Q: P and
+    // none; R: none and none) follow the hero records.
+    EXPECT_EQ(parties(), "P>Q R *P");
+    EXPECT_EQ(first.substr(primaryNameOffset(), 20), "P" + std::string(19, '\0'));
+    EXPECT_NE(first.find(word(0) + counted("Q") + counted("P") + word(0) + word(0) + word(0)),
+              std::string::npos);
     request(shed);
     scripts.exec(shed, "score = 7");
+    heroes.unlink("P");
+    heroes.makePrimary("R");
+    heroes.place("R", 10, 10);
     music.request("music\\storm.ogg");
 
     request("$" + path("first.sav"));
@@ -210,6 +256,11 @@ TEST_F(SavedGameTest, ALoadedGameIsTheSavedOneByteForByte) {
     EXPECT_EQ(restored->perspective()[2], -3.0f);
     EXPECT_EQ(restored->object(3)->Kind(), ObjectKind::PassiveZone);
     EXPECT_NE(restored->module(), nullptr) << "its module is imported again";
+    EXPECT_EQ(parties(), "P>Q R *P");
+    ASSERT_NE(heroes.find("P"), nullptr);
+    EXPECT_EQ(heroes.find("P")->x(), 100);
+    EXPECT_STREQ(heroes.find("P")->levelName(), yard.c_str());
+    EXPECT_STREQ(heroes.find("R")->levelName(), "");
     EXPECT_EQ(timers.timers().count("lamp"), 1u) << "a load leaves the timers alone";
     EXPECT_EQ(music.calls, (std::vector<std::string>{"reset", "restore music\\sea.ogg"}));
 
@@ -228,6 +279,7 @@ TEST_F(SavedGameTest, ADamagedFileIsRefusedAndTheGameGoesOnUnchanged) {
     ASSERT_NE(lamp, std::string::npos);
     const size_t objectCount = good.find(word(40) + word(4) + word(0) + counted("")) + 4;
     ASSERT_NE(objectCount, std::string::npos + 4);
+    const size_t heroCount = primaryNameOffset() + 20;
     // The name of the current level lies before the music track.
     const size_t currentName = good.size() - counted(music.track).size() - SavedGame::kLevelNameBytes;
 
@@ -248,6 +300,8 @@ TEST_F(SavedGameTest, ADamagedFileIsRefusedAndTheGameGoesOnUnchanged) {
          [&] { return good.substr(0, objectCount) + word(-1) + good.substr(objectCount + 4); },
          "level 1: it holds -1 scene objects"},
         {"bytes left over", [&] { return good + "x"; }, "bytes are left over"},
+        {"too many heroes", [&] { return good.substr(0, heroCount) + word(21) + good.substr(heroCount + 4); },
+         "it holds 21 heroes (at most 20)"},
         {"no such current level",
          [&] {
              std::string bytes = good;
@@ -279,6 +333,22 @@ TEST_F(SavedGameTest, ADamagedFileIsRefusedAndTheGameGoesOnUnchanged) {
     EXPECT_FALSE(savedGames.loadGame(folder.path().c_str()));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("it is a folder"), std::string::npos);
     EXPECT_EQ(game.currentLevel(), current);
+}
+
+TEST_F(SavedGameTest, APrimaryNameThatMatchesNoHeroLeavesNoPrimaryHero) {
+    buildTwoLevels();
+    ASSERT_TRUE(save("slot.sav"));
+    std::string bytes = fileBytes(path("slot.sav"));
+    const size_t primary = primaryNameOffset();
+    ASSERT_EQ(bytes.substr(primary, 2), std::string("P\0", 2));
+    bytes[primary] = 'Z';
+    writeBytes(path("nobody.sav"), bytes);
+
+    request("$" + path("nobody.sav"));
+    EXPECT_EQ(parties(), "P>Q R *") << "the party is kept, with no primary hero";
+    // Saved without a primary hero, the name is empty: 20 zero bytes.
+    ASSERT_TRUE(save("again.sav"));
+    EXPECT_EQ(fileBytes(path("again.sav")).substr(primary, 20), std::string(20, '\0'));
 }
 
 TEST_F(SavedGameTest, AFailedSaveKeepsTheOldFile) {

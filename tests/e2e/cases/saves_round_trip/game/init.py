@@ -12,7 +12,11 @@ def Handle_Error(tb):
 visits = 0
 
 def Init():
-    pass
+    # Two heroes in a party, Ada leading and primary.
+    engine.AddHero("Ada", "ada", 8, 10, 10, 10, 10, 10, 10, 10, 10)
+    engine.AddHero("Pip", "pip", 8, 10, 10, 10, 10, 10, 10, 10, 10)
+    engine.Link("Ada", "Pip")
+    engine.Primary("Ada")
 
 def Start():
     engine.StartMusic("music\\sea.wav")
@@ -28,6 +32,7 @@ def Click_Keypress(char, key):
         visits = 99
         levelstreet.lamp = "broken"
         engine.StartMusic("music\\storm.wav")
+        engine.Unlink("Ada")
         engine.LoadLevel("levelyard", "")
     elif key == 108:
         engine.Load("slot1.sav")

@@ -10,6 +10,8 @@ def Init():
 
 def Start():
     engine.Test(1)
+    engine.Setxy("Ada", 300, 200)
+    engine.Setxy("Pip", 340, 200)
 
 def OnLoad():
     # The variables are those of the save: "lit" and no visits.
