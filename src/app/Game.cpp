@@ -20,6 +20,7 @@
 #include "world/AnimationStage.h"
 #include "world/HeroRoster.h"
 #include "world/SceneObject.h"
+#include "world/TalkStage.h"
 
 #include <cstring>
 #include <string>
@@ -44,6 +45,33 @@ public:
 };
 
 DisplayStage g_displayStage;
+
+// Talks move the current level's heads and offer their choices on the display's "Dialog" panel,
+// while the game takes the next click as the pick.
+class GameTalkStage final : public TalkStage {
+public:
+    Animation* findAnimation(const char* name) override {
+        return g_game ? g_game->FindAnimation(name) : nullptr;
+    }
+    void addChoiceLine(const char* key) override {
+        if (g_display)
+            g_display->dialogLine(key);
+    }
+    void showChoices() override {
+        if (g_display)
+            g_display->showDialog();
+    }
+    void clearChoices() override {
+        if (g_display)
+            g_display->dialogLine(nullptr);
+    }
+    void setChoiceMode(bool on) override {
+        if (g_game)
+            g_game->SetTalkChoiceMode(on);
+    }
+};
+
+GameTalkStage g_talkStage;
 
 // The display's cursors, toolbars and tools are animations too; the display reaches them through
 // these.
@@ -82,6 +110,7 @@ Game::Game() {
     if (g_scripts)
         g_scripts->attachGame(this);
     AnimationStage::Set(&g_displayStage);
+    TalkStage::Set(&g_talkStage);
     if (g_display) {
         AnimationDriver driver;
         driver.name = animationName;
@@ -487,12 +516,16 @@ void Game::KeyUp(uint16_t unicode, int32_t sym) {
 void Game::ButtonDown(int32_t x, int32_t y, int button) {
     if (!scripts())
         return;
+    // While a talk offers a choice, any click is the pick (the line under the pointer, or none), also
+    // when the talk runs without an input block: the player could not answer otherwise.
+    if (m_talkChoiceMode) {
+        if (m_currentLevel && g_display)
+            m_currentLevel->ChooseTalkLine(g_display->dialogChoice());
+        return;
+    }
     if (m_inputBlockCount > 0) {
-        // Blocked: a click picks a talk line, skips the movie, or cuts the spoken line short.
-        if (m_talkChoiceMode) {
-            if (m_currentLevel && g_display)
-                m_currentLevel->ChooseTalkLine(g_display->dialogChoice());
-        } else if (m_videoPlaying) {
+        // Blocked: a click skips the movie, or cuts the spoken line short.
+        if (m_videoPlaying) {
             if (g_video)
                 g_video->stop();
         } else if (m_currentLevel) {
@@ -550,7 +583,9 @@ void Game::SetTalkChoiceMode(bool on) {
     m_talkChoiceMode = on ? 1 : 0;
     if (!g_display)
         return;
-    if (on)
+    // The pointer shows for the pick. Afterwards it is hidden again only while input stays blocked:
+    // a talk played without a block leaves the player the pointer.
+    if (on || m_inputBlockCount <= 0)
         g_display->Show(kCursorObject);
     else
         g_display->Hide(kCursorObject);

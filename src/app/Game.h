@@ -109,7 +109,8 @@ public:
     // nothing plays and the result is false.
     bool StartVideo(const char* movie, const char* sound);
 
-    // Talks: while the player must pick a line, the pointer is shown.
+    // Talks: while the player must pick a line, the pointer is shown and the next click is the pick;
+    // when the choice closes, the pointer is hidden again if input is blocked.
     void SetTalkChoiceMode(bool on);
     bool talkChoiceMode() const { return m_talkChoiceMode != 0; }
 

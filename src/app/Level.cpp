@@ -84,7 +84,8 @@ bool Level::isMenu() const {
 
 void Level::RunCreationStep() {
     if (!isMenu())
-        AddAnimation(std::make_unique<Animation>(kTalksName, "", kTalksFps, nullptr));
+        AddAnimation(std::make_unique<Animation>(Animation::kGenericHeadName, "", Animation::kGenericHeadFps,
+                                                 nullptr));
     AddAnimation(std::make_unique<Animation>(kTalkName, "", 0, nullptr));
     if (g_scripts)
         g_scripts->CallScript("Init");

@@ -33,9 +33,7 @@ public:
     static constexpr int32_t kMaxEntryPoints = 10;
     static constexpr size_t kNameBytes = 256; // level, background and mask names
     static constexpr const char* kMenuName = "Menu";
-    static constexpr const char* kTalksName = "Talks"; // the generic talking head
-    static constexpr const char* kTalkName = "Talk";
-    static constexpr int32_t kTalksFps = 12;
+    static constexpr const char* kTalkName = "Talk"; // the level's talk; "Talks" is the generic head
 
     // Creates the level: the script module of that name is imported (a failed import is a script
     // error, which ends the program) and becomes the current module.

@@ -535,14 +535,20 @@ void Display::setSubtitleText(const char16_t* text) {
 }
 
 void Display::dialogLine(const char* key) {
-    if (!g_subtitles)
-        return;
     if (!key) {
         m_dialog->clear();
         return;
     }
-    if (const char16_t* text = g_subtitles->find(key))
+    if (const char16_t* text = g_subtitles ? g_subtitles->find(key) : nullptr) {
         m_dialog->append(text);
+        return;
+    }
+    // A key without a text still takes its line, shown as the key itself: the talk numbers the
+    // lines it offers, and a line left out would make every pick below it choose the wrong one.
+    std::u16string shown;
+    for (const char* c = key; *c; ++c)
+        shown += char16_t(static_cast<unsigned char>(*c));
+    m_dialog->append(shown);
 }
 
 void Display::showDialog() {

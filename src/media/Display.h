@@ -180,7 +180,7 @@ public:
     // The subtitle shown (borrowed; null hides it).
     void setSubtitleText(const char16_t* text);
     // Appends the subtitle text of `key` to the dialogue panel's pending lines; null clears the
-    // panel. Nothing without a subtitles table, or for a key it lacks.
+    // panel. A key that the subtitles lack (or a game without subtitles) shows the key itself.
     void dialogLine(const char* key);
     // Shows the pending dialogue lines.
     void showDialog();

@@ -43,13 +43,6 @@ PyObject* raiseFull(EngineCall& call, const char* what, int32_t capacity) {
     return nullptr;
 }
 
-// Talks keep their fields and save record, but cannot be started yet.
-PyObject* raiseTalk(EngineCall& call, const Animation& talk) {
-    PyErr_Format(PyExc_NotImplementedError, "engine.%s: \"%s\" is a talk, and talks are not built yet",
-                 call.function().name, talk.name());
-    return nullptr;
-}
-
 PyObject* addObject(EngineCall& call, std::unique_ptr<SceneObject> object) {
     Level* level = currentLevel();
     if (level && !level->AddObject(std::move(object)))
@@ -57,20 +50,13 @@ PyObject* addObject(EngineCall& call, std::unique_ptr<SceneObject> object) {
     return EngineCall::None();
 }
 
-// An animation of the display's lists (cursors, toolbars, tools), playing its frames over and over.
+// An animation of the display's lists (cursors, toolbars, tools), playing its frames over and over (or,
+// with a rate of 0 or less, a talk of no entries, which plays nothing).
 std::unique_ptr<Animation> displayAnimation(const std::string& name, const std::string& resource,
                                             int32_t fps) {
     auto animation = std::make_unique<Animation>(name.c_str(), resource.c_str(), fps, nullptr);
     animation->start(1, LoopMode::Loop, nullptr, -1, WaitMode::Off);
     return animation;
-}
-
-// A rate of 0 or less would make a talk of a cursor, a toolbar or a tool.
-PyObject* raiseDisplayTalk(EngineCall& call, const std::string& name) {
-    PyErr_Format(PyExc_NotImplementedError,
-                 "engine.%s: \"%s\" with a frame rate of 0 or less is a talk, and talks are not built yet",
-                 call.function().name, name.c_str());
-    return nullptr;
 }
 
 } // namespace
@@ -165,8 +151,6 @@ PyObject* AddStable(EngineCall& call) {
 PyObject* AddCursor(EngineCall& call) {
     if (!g_display)
         return EngineCall::None();
-    if (call.integer(2) <= 0)
-        return raiseDisplayTalk(call, call.text(0));
     std::unique_ptr<Animation> cursor = displayAnimation(call.text(0), call.text(1), call.integer(2));
     if (!g_display->addCursorAnimation(cursor.get()))
         return raiseFull(call, "the list of cursors", Display::kMaxCursors);
@@ -179,8 +163,6 @@ PyObject* AddToolbar(EngineCall& call) {
     if (!g_display)
         return EngineCall::None();
     const std::string& name = call.text(0);
-    if (call.integer(8) <= 0)
-        return raiseDisplayTalk(call, name);
     std::unique_ptr<Animation> animation = displayAnimation(name, call.text(7), call.integer(8));
     auto toolbar = std::make_unique<Toolbar>(call.integer(1), call.integer(2), call.integer(3),
                                              call.integer(4), call.integer(5), call.integer(6), name.c_str());
@@ -201,8 +183,6 @@ PyObject* AddTool(EngineCall& call) {
     if (!g_display || g_display->toolbarCount() == 0)
         return EngineCall::None();
     const std::string& name = call.text(0);
-    if (call.integer(2) <= 0)
-        return raiseDisplayTalk(call, name);
     if (g_display->toolbarAnimationCount() >= Display::kMaxToolbarAnimations)
         return raiseFull(call, "the list of toolbar and tool animations", Display::kMaxToolbarAnimations);
     if (!g_display->toolbarsHaveRoom())
@@ -238,15 +218,14 @@ PyObject* AStart(EngineCall& call) {
     Animation* animation = animationNamed(call.text(1));
     if (!animation)
         return EngineCall::None();
-    if (animation->isTalk())
-        return raiseTalk(call, *animation);
     animation->start(call.integer(0), call.integer(2) != 0 ? LoopMode::Loop : LoopMode::Once,
                      call.has(3) ? call.text(3).c_str() : nullptr, call.integer(4, -1), WaitMode::Off);
     return EngineCall::None();
 }
 
-// AStartW(name [, ignored, last]) or AStartW(first, name [, last]): plays the animation once and waits
-// until it stops, with the player's input blocked meanwhile. An unknown name (or none) does not wait.
+// AStartW(name [, ignored, last]) or AStartW(first, name [, last]): plays the animation once (a talk: to
+// the end of its list) and waits until it stops, with the player's input blocked meanwhile. An unknown
+// name (or none) does not wait.
 PyObject* AStartW(EngineCall& call) {
     ScriptHost& host = call.host();
     PyObject* first = call.object(0);
@@ -274,8 +253,6 @@ PyObject* AStartW(EngineCall& call) {
             name = call.text(1);
     }
     Animation* animation = name.empty() && !call.has(1) ? nullptr : animationNamed(name);
-    if (animation && animation->isTalk())
-        return raiseTalk(call, *animation);
 
     if (g_game)
         g_game->ChangeInputBlock(true);

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -103,6 +104,9 @@ public:
     // What the last completed script call returned (borrowed; null when it raised). The host holds
     // it until the next call replaces it. Read it under a PythonScope, right after the call.
     PyObject* lastResult() const { return m_lastResult; }
+    // The same result handed over to the caller (a new reference, or null), and forgotten by the host.
+    // A caller that takes it before its call can tell an answer from a function that does not exist.
+    PyObject* takeLastResult() { return std::exchange(m_lastResult, nullptr); }
 
     ScriptMode mode() const { return m_options.mode; }
     const std::string& gameDir() const { return m_options.gameDir; }

@@ -12,6 +12,7 @@
 #include "world/AnimationStage.h"
 #include "world/FrameTiming.h"
 #include "world/RecordIo.h"
+#include "world/TalkStage.h"
 
 #include <climits>
 #include <cstring>
@@ -23,6 +24,7 @@ namespace qm {
 namespace {
 
 AnimationStage* g_stage = nullptr;
+TalkStage* g_talkStage = nullptr;
 
 // The one counter of the lip-sync choice, shared by every animation.
 int32_t g_lipSyncCounter = 0;
@@ -86,6 +88,14 @@ AnimationStage* AnimationStage::Current() {
     return g_stage;
 }
 
+void TalkStage::Set(TalkStage* stage) {
+    g_talkStage = stage;
+}
+
+TalkStage* TalkStage::Current() {
+    return g_talkStage;
+}
+
 // One entry of the cue list, read from its script list. An entry that is no list of four items of the
 // right kinds is passed over.
 struct Animation::Cue {
@@ -105,6 +115,57 @@ struct Animation::Cue {
         return isSoundCue(kind) ? textOf(item, sound) : intOf(item, value);
     }
 };
+
+// One entry of a talk list, read from its script list [active, line, target, ...]. An entry that is
+// no list, or whose first two items are no integer and no string, reads as nothing.
+struct Animation::TalkEntry {
+    enum class Kind { Call, Choice, Spoken };
+
+    int32_t active = 0;
+    std::string line;
+    PyObject* target = nullptr; // borrowed from the entry; null when the entry has no third item
+    std::string head;           // the target as a name; empty when it is no string
+
+    bool read(PyObject* entry) {
+        target = nullptr;
+        head.clear();
+        if (!PyList_Check(entry) || PyList_GET_SIZE(entry) < 2)
+            return false;
+        if (!intOf(PyList_GET_ITEM(entry, 0), active) || !textOf(PyList_GET_ITEM(entry, 1), line))
+            return false;
+        if (PyList_GET_SIZE(entry) >= 3) {
+            target = PyList_GET_ITEM(entry, 2);
+            if (!textOf(target, head))
+                head.clear();
+        }
+        return true;
+    }
+
+    Kind kind() const {
+        if (!line.empty() && line[0] == '$')
+            return Kind::Call;
+        if (!line.empty() && line.find('.') == std::string::npos)
+            return Kind::Choice;
+        return Kind::Spoken;
+    }
+};
+
+namespace {
+
+// Whether a choice block goes on with `entry`: a list whose first item is no string and whose target
+// is a list.
+bool continuesChoiceRun(PyObject* entry) {
+    if (!PyList_Check(entry) || PyList_GET_SIZE(entry) < 3)
+        return false;
+    PyObject* first = PyList_GET_ITEM(entry, 0);
+    return !PyUnicode_Check(first) && !PyBytes_Check(first) && PyList_Check(PyList_GET_ITEM(entry, 2));
+}
+
+TalkStage* talkStage() {
+    return TalkStage::Current();
+}
+
+} // namespace
 
 Animation::Animation() = default;
 
@@ -126,6 +187,14 @@ Animation::~Animation() {
     if (m_loopSoundKey[0] && !isTalk())
         forCueSounds([this](const Cue& cue) { return cue.kind >= 0 && cue.key == m_loopSoundKey; },
                      [](const std::string& name) { sound()->stop(name.c_str()); });
+    if (isTalk() && g_scripts) {
+        // The line would go on speaking, and the game would wait for a pick nobody can take.
+        TalkEntry entry;
+        if (sound() && currentSpokenEntry(entry) && !entry.line.empty() && soundActive(entry.line))
+            sound()->stop(entry.line.c_str());
+        if (m_choiceStart != -1)
+            closeChoice();
+    }
     // Only an animation that fetched its resource gives it back: one read from a saved game that was
     // refused never took it, and must not free what the running game's animations show.
     if (!isTalk() && m_resource)
@@ -177,9 +246,7 @@ void Animation::releaseResource() {
 
 // --- The script functions ---
 
-bool Animation::start(int32_t first, LoopMode loop, const char* endName, int32_t last, WaitMode wait) {
-    if (isTalk())
-        return false;
+void Animation::start(int32_t first, LoopMode loop, const char* endName, int32_t last, WaitMode wait) {
     m_loop = loop == LoopMode::Loop ? 1 : 0;
     m_hold = 0;
     m_paused = 0;
@@ -189,23 +256,32 @@ bool Animation::start(int32_t first, LoopMode loop, const char* endName, int32_t
         CopyToField(m_endCall, sizeof m_endCall, std::string(kEndCallPrefix) + endName);
     else
         m_endCall[0] = '\0';
+    if (isTalk()) {
+        startTalk();
+        return;
+    }
     m_frame = first;
     m_lastFrame = last;
     // A loop plays its frames again and again: read them all now rather than one by one in play.
     if (m_loop)
         if (MultStream* resource = loadedResource())
             resource->loadAll();
-    return true;
 }
 
 int32_t Animation::stop() {
     turnCueSoundsOff(CueSounds::Repeating);
     m_running = 0;
     m_paused = 0;
-    if (isTalk() && g_scripts) {
-        PythonScope python(*g_scripts);
-        Py_CLEAR(m_currentList);
-        Py_CLEAR(m_currentEntry);
+    if (isTalk()) {
+        ++m_talkGeneration;
+        // The pick of a stopped talk would lead nowhere: its choice goes off the screen.
+        if (m_choiceStart != -1)
+            closeChoice();
+        if (g_scripts) {
+            PythonScope python(*g_scripts);
+            Py_CLEAR(m_currentList);
+            Py_CLEAR(m_currentEntry);
+        }
     }
     return m_frame;
 }
@@ -214,8 +290,12 @@ void Animation::pause(bool on) {
     if (!m_running)
         return;
     m_paused = on ? 1 : 0;
-    if (isTalk())
-        return; // a talk's line cannot be playing while talks cannot start
+    if (isTalk()) {
+        TalkEntry entry;
+        if (sound() && currentSpokenEntry(entry) && !entry.line.empty() && soundActive(entry.line))
+            sound()->pause(entry.line.c_str(), on);
+        return;
+    }
     forCueSounds([](const Cue& cue) { return isSoundCue(cue.kind); },
                  [on](const std::string& name) { sound()->pause(name.c_str(), on); });
 }
@@ -277,8 +357,10 @@ void Animation::setPartRedirect(const char* key, const char* extra) {
 void Animation::step() {
     if (!m_running || m_paused)
         return;
-    if (isTalk())
-        return; // talks cannot start yet, so a running one cannot occur
+    if (isTalk()) {
+        stepTalk();
+        return;
+    }
     MultStream* resource = fetch();
     if (!resource)
         return; // nothing to show; the next step tries again
@@ -408,8 +490,10 @@ void Animation::forCueSounds(Match matches, Act act) {
 void Animation::turnCueSoundsOff(CueSounds which) {
     if (!m_running)
         return;
-    if (isTalk())
-        return; // a talk's line cannot be playing while talks cannot start
+    if (isTalk()) {
+        turnTalkSoundsOff();
+        return;
+    }
     forCueSounds([which](const Cue& cue) { return cue.kind != 0 || which == CueSounds::All; },
                  [](const std::string& name) { sound()->stop(name.c_str()); });
 }
@@ -422,15 +506,332 @@ void Animation::leaveLevel() {
 }
 
 void Animation::skipSpeech() {
-    if (!m_running || m_paused || isTalk() || !m_loopSoundKey[0])
+    if (!m_running || m_paused)
+        return;
+    if (isTalk()) {
+        // The next step finds the line silent and goes on with the next entry.
+        TalkEntry entry;
+        if (sound() && currentSpokenEntry(entry) && !entry.line.empty() && soundActive(entry.line))
+            sound()->stop(entry.line.c_str());
+        return;
+    }
+    if (!m_loopSoundKey[0])
         return;
     forCueSounds([this](const Cue& cue) { return cue.key == m_loopSoundKey; },
                  [](const std::string& name) { sound()->stop(name.c_str()); });
 }
 
-void Animation::choiceMade(int32_t) {
+// --- Talks ---
+
+void Animation::setCurrentEntry(PyObject* entry) {
+    Py_XSETREF(m_currentEntry, Py_XNewRef(entry));
+}
+
+bool Animation::currentSpokenEntry(TalkEntry& entry) const {
+    if (!m_currentEntry || !g_scripts)
+        return false;
+    PythonScope python(*g_scripts);
+    return entry.read(m_currentEntry) && entry.active != 0 && entry.kind() == TalkEntry::Kind::Spoken;
+}
+
+void Animation::startTalk() {
+    ++m_talkGeneration;
+    if (m_choiceStart != -1)
+        closeChoice();
+    m_index = 0;
+    if (!g_scripts)
+        return;
+    PythonScope python(*g_scripts);
+    Py_CLEAR(m_currentEntry);
+    Py_XSETREF(m_currentList, Py_XNewRef(m_cues));
+}
+
+void Animation::stepTalk() {
+    if (m_choiceStart != -1 || !g_scripts)
+        return;
+    TalkEntry entry;
+    // An entry that is no spoken line is picked up again where it stands: a talk read back from a
+    // saved game resumes at the entry it was at, which may open a choice or call a script.
+    if (m_currentEntry && !currentSpokenEntry(entry)) {
+        PythonScope python(*g_scripts);
+        Py_CLEAR(m_currentEntry);
+    }
+    if (!m_currentEntry) {
+        advance();
+        if (m_choiceStart != -1 || !m_running)
+            return;
+    }
+    if (!currentSpokenEntry(entry))
+        return; // nothing to play before the next frame
+
+    if (!entry.line.empty()) {
+        if (soundActive(entry.line))
+            return; // still speaking
+        // The head stops on its first frame (a head that cannot be found is passed over).
+        if (!entry.head.empty())
+            if (Animation* head = headOrGeneric(entry.head.c_str()))
+                head->resetHead();
+    } else {
+        // A silent entry waits for its head's own animation. A head that cannot be found is passed
+        // over, as for a spoken line, rather than holding the talk (and a script waiting for it) for
+        // good.
+        Animation* head = entry.head.empty() ? nullptr : headOrGeneric(entry.head.c_str());
+        if (head && head->running())
+            return;
+    }
+    ++m_index;
+    advance();
+}
+
+void Animation::advance() {
+    if (!g_scripts)
+        return;
+    int32_t budget = kTalkEntriesPerStep;
+    bool wrapped = false;
+    for (;;) {
+        if (!m_running)
+            return; // a script call stopped the talk
+        if (budget-- <= 0) {
+            // Too many entries passed over in one step: the rest waits for the next frame.
+            PythonScope python(*g_scripts);
+            Py_CLEAR(m_currentEntry);
+            return;
+        }
+        TalkEntry entry;
+        PyObject* item = nullptr;
+        {
+            PythonScope python(*g_scripts);
+            const Py_ssize_t length =
+                m_currentList && PyList_Check(m_currentList) ? PyList_GET_SIZE(m_currentList) : 0;
+            if (m_index >= 0 && m_index < length) {
+                item = PyList_GET_ITEM(m_currentList, m_index);
+                // An entry that reads as nothing is passed over like an inactive one.
+                if (!entry.read(item) || entry.active == 0) {
+                    ++m_index;
+                    continue;
+                }
+                setCurrentEntry(item);
+            }
+        }
+        if (!item) {
+            // The list is exhausted.
+            if (m_loop && !wrapped) {
+                wrapped = true;
+                m_index = 0;
+                continue;
+            }
+            if (m_loop) {
+                // A whole pass found nothing to play: the next frame tries again from the top.
+                m_index = 0;
+                PythonScope python(*g_scripts);
+                Py_CLEAR(m_currentEntry);
+                return;
+            }
+            stop();
+            callEndScript();
+            return;
+        }
+
+        switch (entry.kind()) {
+        case TalkEntry::Kind::Call:
+            if (!callScriptEntry(entry))
+                return;
+            ++m_index;
+            continue;
+        case TalkEntry::Kind::Choice:
+            openChoice();
+            return;
+        case TalkEntry::Kind::Spoken:
+            if (entry.line.empty() && entry.head.empty()) {
+                ++m_index;
+                continue;
+            }
+            speak(entry);
+            return;
+        }
+    }
+}
+
+bool Animation::callScriptEntry(const TalkEntry& entry) {
+    // Script calls are the main thread's; on the script thread (which cannot step a talk) none runs.
+    if (g_scripts->onScriptThread())
+        return true;
+    PyObject* ownList = nullptr;
+    PyObject* target = nullptr;
+    {
+        PythonScope python(*g_scripts);
+        ownList = Py_NewRef(m_cues ? m_cues : Py_None);
+        target = Py_NewRef(entry.target ? entry.target : Py_None);
+        // A function that the scripts lack leaves the last result alone: forget it first, so that
+        // an older answer is not taken for this one.
+        Py_XDECREF(g_scripts->takeLastResult());
+    }
+    const uint32_t generation = m_talkGeneration;
+    const std::string function = entry.line.substr(1);
+    g_scripts->CallScript(function.c_str(), "OO", ownList, target);
+
+    PythonScope python(*g_scripts);
+    PyObject* answer = g_scripts->takeLastResult();
+    Py_DECREF(ownList);
+    Py_DECREF(target);
+    const bool untouched = m_running && generation == m_talkGeneration;
+    // [list, index] goes on at that entry of that list (the caller adds the 1); any other answer, an
+    // index outside the list included, leaves the talk where it was.
+    if (untouched && answer && PyList_Check(answer) && PyList_GET_SIZE(answer) == 2) {
+        PyObject* list = PyList_GET_ITEM(answer, 0);
+        int32_t index = 0;
+        if (PyList_Check(list) && intOf(PyList_GET_ITEM(answer, 1), index) && index >= 0 &&
+            index < PyList_GET_SIZE(list)) {
+            Py_XSETREF(m_currentList, Py_NewRef(list));
+            m_index = index - 1;
+        }
+    }
+    Py_XDECREF(answer);
+    return untouched;
+}
+
+void Animation::openChoice() {
+    m_choiceStart = m_index;
+    m_choiceCount = 0;
+    TalkStage* stage = talkStage();
+    if (stage)
+        stage->setChoiceMode(true);
+    {
+        PythonScope python(*g_scripts);
+        const Py_ssize_t length = PyList_GET_SIZE(m_currentList);
+        Py_ssize_t i = m_index;
+        TalkEntry entry;
+        for (; i < length && continuesChoiceRun(PyList_GET_ITEM(m_currentList, i)); ++i) {
+            if (!entry.read(PyList_GET_ITEM(m_currentList, i)) || entry.active == 0)
+                continue;
+            if (m_choiceCount >= kMaxChoiceLines)
+                continue; // the block is longer than a choice can offer: its first lines are offered
+            if (stage)
+                stage->addChoiceLine(entry.line.c_str());
+            m_choiceIndex[size_t(m_choiceCount++)] = uint32_t(i);
+        }
+        m_choiceEnd = int32_t(i);
+    }
+    if (stage)
+        stage->showChoices();
+}
+
+void Animation::closeChoice() {
+    m_choiceStart = -1;
+    m_choiceCount = 0;
+    if (TalkStage* stage = talkStage()) {
+        stage->clearChoices();
+        stage->setChoiceMode(false);
+    }
+}
+
+void Animation::choiceMade(int32_t index) {
     if (m_choiceStart == -1)
-        return; // no choice is open: talks cannot open one yet
+        return;
+    if (index != -1 && (index < 0 || index >= m_choiceCount))
+        return; // no line has that number: the choice stays open
+    const uint32_t picked = index == -1 ? 0 : m_choiceIndex[size_t(index)];
+    closeChoice();
+    m_index = m_choiceEnd;
+    if (index != -1 && g_scripts) {
+        PythonScope python(*g_scripts);
+        // The scripts may have changed the list while the player chose: a line that no longer leads
+        // to a list goes on after the choice, as no pick does.
+        PyObject* entry = m_currentList && PyList_Check(m_currentList) &&
+                                  Py_ssize_t(picked) < PyList_GET_SIZE(m_currentList)
+                              ? PyList_GET_ITEM(m_currentList, Py_ssize_t(picked))
+                              : nullptr;
+        if (entry && continuesChoiceRun(entry)) {
+            Py_XSETREF(m_currentList, Py_NewRef(PyList_GET_ITEM(entry, 2)));
+            m_index = 0;
+        }
+    }
+    if (m_running)
+        advance();
+}
+
+void Animation::speak(const TalkEntry& entry) {
+    if (!entry.line.empty() && sound())
+        sound()->play(entry.line.c_str(), false);
+    if (entry.head.empty())
+        return;
+    Animation* head = headNamed(entry.head.c_str());
+    if (!head) {
+        const uint32_t generation = m_talkGeneration;
+        std::string resource;
+        const bool found = searchHead(entry.head, resource);
+        if (!found || !m_running || generation != m_talkGeneration)
+            return;
+        // The generic head plays what "BaseSearch" named; without one, the line speaks headless.
+        Animation* generic = talkStage() ? talkStage()->findAnimation(kGenericHeadName) : nullptr;
+        if (!generic || generic == this)
+            return;
+        generic->becomeGenericHead(resource);
+        head = generic;
+    }
+    head->startAsHead(!entry.line.empty());
+}
+
+Animation* Animation::headNamed(const char* name) const {
+    if (!name || !name[0] || !talkStage())
+        return nullptr;
+    Animation* head = talkStage()->findAnimation(name);
+    // A talk has no frames to move: naming one as a head names no head.
+    return head && !head->isTalk() ? head : nullptr;
+}
+
+Animation* Animation::headOrGeneric(const char* name) const {
+    Animation* head = headNamed(name);
+    return head ? head : headNamed(kGenericHeadName);
+}
+
+bool Animation::searchHead(const std::string& head, std::string& resource) {
+    if (g_scripts->onScriptThread())
+        return false;
+    {
+        PythonScope python(*g_scripts);
+        Py_XDECREF(g_scripts->takeLastResult());
+    }
+    g_scripts->CallScript(kBaseSearchFunction, "s", head);
+    PythonScope python(*g_scripts);
+    PyObject* answer = g_scripts->takeLastResult();
+    const bool found = answer && textOf(answer, resource) && !resource.empty();
+    Py_XDECREF(answer);
+    return found;
+}
+
+void Animation::becomeGenericHead(const std::string& resource) {
+    if (m_cues && g_scripts) {
+        PythonScope python(*g_scripts);
+        Py_CLEAR(m_cues);
+    }
+    m_period = PeriodForFps(kGenericHeadFps);
+    setResource(resource.c_str());
+}
+
+void Animation::startAsHead(bool speaking) {
+    start(1, speaking ? LoopMode::Loop : LoopMode::Once, nullptr, -1, WaitMode::Off);
+    // While it holds, a head without cues shows the frame that the speech's mouth code chooses.
+    m_hold = speaking ? 1 : 0;
+}
+
+void Animation::resetHead() {
+    m_hold = 0;
+    m_frame = 1;
+    m_lastTick = 0;
+    step(); // shows frame 1
+    stop();
+}
+
+void Animation::turnTalkSoundsOff() {
+    TalkEntry entry;
+    if (!currentSpokenEntry(entry))
+        return;
+    if (!entry.line.empty() && sound() && soundActive(entry.line))
+        sound()->stop(entry.line.c_str());
+    if (!entry.head.empty())
+        if (Animation* head = headOrGeneric(entry.head.c_str()))
+            head->resetHead();
 }
 
 // --- Saved games ---

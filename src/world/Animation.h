@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace qm {
@@ -26,8 +27,17 @@ enum class CueSounds { Repeating, All };
 // makes them for its cursors, toolbars and tools.
 //
 // With a frame rate of 0 or less the animation is a talk instead: its list holds dialogue entries
-// rather than cues, and it fetches no frames. Talks keep their fields and save record here; they
-// cannot be started yet.
+// rather than cues, and it fetches no frames. A talk plays its entries one after the other, each a
+// script list [active, line, target, ...]:
+//   active 0                       the entry is passed over
+//   line "$name"                   the script function `name` is called with (the talk's own list,
+//                                  target); an answer [list, index] goes on at entry `index` of `list`
+//   line without a '.'             a choice line (a subtitle key); a run of them is offered together,
+//                                  and target is the list that goes on when the player picks it
+//   any other line                 spoken: the line is a sound ("" for none), target names the talking
+//                                  head, an animation whose frames follow the sound's mouth codes
+//                                  while it speaks, or plays once for a silent entry
+// The heads and the choice panel are reached through the TalkStage.
 //
 // The cue list is a script list [[frame, kind, key, value], ...]:
 //   kind 0           at the frame, play the sound `value` once
@@ -44,8 +54,17 @@ public:
     static constexpr size_t kEndCallBytes = 256;
     static constexpr size_t kPartNameBytes = 50;
     static constexpr size_t kLoopSoundBytes = 256;
-    static constexpr int32_t kMaxChoiceLines = 50;
+    static constexpr int32_t kMaxChoiceLines = 50; // a longer choice block offers its first lines
     static constexpr const char* kEndCallPrefix = "Click_";
+    // The generic talking head: a head that the level lacks is asked of the script function
+    // "BaseSearch" (a resource name), which "Talks" then plays at 12 frames a second.
+    static constexpr const char* kGenericHeadName = "Talks";
+    static constexpr int32_t kGenericHeadFps = 12;
+    static constexpr const char* kBaseSearchFunction = "BaseSearch";
+    // Entries (and returns to the top of a looping list) that one step of a talk passes over at most
+    // before it waits for the next frame: a looping list with nothing to play, or script calls that
+    // send the talk round in a circle, cost a frame's slice instead of hanging the game.
+    static constexpr int32_t kTalkEntriesPerStep = 1000;
 
     // A new animation, stopped on frame 1. `cues` is borrowed (the animation takes a reference of its
     // own; null for none). A frame animation fetches its resource at once.
@@ -62,14 +81,18 @@ public:
     static int32_t PeriodForFps(int32_t fps);
 
     // --- The script functions ---
-    // AStart / AStartW of a frame animation: plays from `first` to `last` (-1: to the end), looping or
-    // once; at the end (not looping) the script function "Click_" + endName is called with (0, 0), or,
-    // without an end name (null), a waiting script gets its turn. False, with nothing changed, for a
-    // talk.
-    bool start(int32_t first, LoopMode loop, const char* endName, int32_t last, WaitMode wait);
-    // AStop: the cue sounds go off and the animation stops where it is; returns its frame.
+    // AStart / AStartW: a frame animation plays from `first` to `last` (-1: to the end), looping or
+    // once; a talk plays its own list from its first entry (the frames are ignored), and a looping
+    // one starts again at the top when the list is exhausted. At the end (not looping) the script
+    // function "Click_" + endName is called with (0, 0), or, without an end name (null), a waiting
+    // script gets its turn. A choice that the talk still offers is taken off the screen.
+    void start(int32_t first, LoopMode loop, const char* endName, int32_t last, WaitMode wait);
+    // AStop: the cue sounds go off (for a talk, the line it speaks, and its head is reset) and the
+    // animation stops where it is; returns its frame. A talk forgets where it was in its lists and
+    // takes an open choice off the screen.
     int32_t stop();
-    // AnimPause: the animation (and the sounds of its cues) pause or go on; nothing unless running.
+    // AnimPause: the animation (and the sounds of its cues, or the talk's line) pause or go on;
+    // nothing unless running.
     void pause(bool on);
     // SetAnimFPS.
     void setFps(int32_t fps) { m_period = PeriodForFps(fps); }
@@ -89,14 +112,17 @@ public:
     // --- The game's operations ---
     // One frame's step (see the class comment); nothing unless running and not paused.
     void step();
-    // Turns cue sounds off; nothing unless running.
+    // Turns cue sounds off (a talk: the sound of the line it speaks, and its head is reset); nothing
+    // unless running.
     void turnCueSoundsOff(CueSounds which);
     // The level is left: every cue sound goes off, the animation stops, and its frames are freed.
     void leaveLevel();
     // A click while input is blocked: a running sound-synchronised loop stops the sounds of its cues,
-    // so that play goes on after the loop.
+    // so that play goes on after the loop; a talk stops the line it speaks and goes on with its next
+    // entry.
     void skipSpeech();
-    // The player picked line `index` of an open talk choice (-1 for none); nothing when no choice is open.
+    // The player picked offered line `index` of an open talk choice (-1 for none: the talk goes on
+    // after the choice lines). Nothing when no choice is open, or for an index that no line has.
     void choiceMade(int32_t index);
 
     // The display's tool cursor: while set, a part named `key` is also shown on the object `extra`,
@@ -144,6 +170,9 @@ public:
     PyObject* talkList() const { return m_currentList; }
     PyObject* talkEntry() const { return m_currentEntry; }
     int32_t choiceStart() const { return m_choiceStart; }
+    // The lines of the open choice: how many are offered, and the list position of offered line k.
+    int32_t choiceCount() const { return m_choiceCount; }
+    uint32_t choiceIndex(int32_t line) const { return m_choiceIndex[size_t(line)]; }
     // Whether `name` is this animation's name (exact bytes, cut to the name field as stored).
     bool isNamed(std::string_view name) const;
 
@@ -153,6 +182,7 @@ public:
 
 private:
     struct Cue;
+    struct TalkEntry;
 
     // The resource, fetched from the store when it is not loaded; null when it cannot be (or while a
     // talk has none). Fetched at every use: the store may have released it for another holder.
@@ -168,6 +198,35 @@ private:
     // The sound of every cue matching `matches` that plays: stopped, or paused or resumed.
     template <typename Match, typename Act>
     void forCueSounds(Match matches, Act act);
+
+    // --- Talks ---
+    void startTalk();
+    void stepTalk();
+    // Picks up the next entry to play from the current index (see the class comment).
+    void advance();
+    // A '$' entry's script call; false when the call stopped or restarted the talk.
+    bool callScriptEntry(const TalkEntry& entry);
+    void openChoice();
+    void closeChoice();
+    // A spoken entry starts: its sound plays and its head moves.
+    void speak(const TalkEntry& entry);
+    // The frame animation that serves as the head `name`, or null (a talk is no head).
+    Animation* headNamed(const char* name) const;
+    // The head `name`, else the generic head.
+    Animation* headOrGeneric(const char* name) const;
+    // "BaseSearch" for a head the level lacks: false when it answers no resource name.
+    bool searchHead(const std::string& head, std::string& resource);
+    // This animation becomes the generic head over `resource`: no cues, 12 frames a second.
+    void becomeGenericHead(const std::string& resource);
+    // A head starts: from frame 1 to the end, holding and looping while its line speaks.
+    void startAsHead(bool speaking);
+    // A head stops on its first frame.
+    void resetHead();
+    // The sound of the spoken entry that plays goes off, and its head is reset.
+    void turnTalkSoundsOff();
+    // The entry being played, read; false when there is none or it is no spoken line.
+    bool currentSpokenEntry(TalkEntry& entry) const;
+    void setCurrentEntry(PyObject* entry);
 
     char m_resourceName[kResourceBytes] = {};
     int32_t m_lastTick = 0; // FrameTicks of the last frame change
@@ -194,6 +253,9 @@ private:
     int32_t m_index = -1;
     int32_t m_choiceStart = -1;
     std::array<uint32_t, kMaxChoiceLines> m_choiceIndex{};
+    int32_t m_choiceCount = 0;     // lines offered by the open choice
+    int32_t m_choiceEnd = 0;       // the entry after the choice's run of lines
+    uint32_t m_talkGeneration = 0; // counts starts and stops, so a script call can tell it met one
 
     char m_name[kNameBytes] = {};
     std::shared_ptr<const void> m_lifetime = std::make_shared<int>(0);

@@ -340,15 +340,17 @@ TEST_F(DisplayTest, TheSavedBlockRestoresScreenObjectsAndTheCurrentToolbar) {
 
 TEST_F(DisplayTest, DialogueLinesComeFromTheSubtitles) {
     display.dialogLine("hello");
+    EXPECT_EQ(display.dialog().pendingText(), u"hello") << "without a subtitles table the key shows";
+    display.dialogLine(nullptr);
     g_subtitles = static_cast<SubtitleTable*>(game.store().Get("sound\\subtitres.sub"));
     ASSERT_NE(g_subtitles, nullptr);
-    EXPECT_TRUE(display.dialog().pendingText().empty()) << "nothing without a subtitles table";
     display.dialogLine("HELLO");
     display.dialogLine("nobody");
     display.dialogLine("bye");
-    EXPECT_EQ(display.dialog().pendingText(), u"Good evening.\nGood night.");
+    EXPECT_EQ(display.dialog().pendingText(), u"Good evening.\nnobody\nGood night.")
+        << "a key the table lacks keeps its line";
     display.showDialog();
-    EXPECT_EQ(display.dialog().lineCount(), 2);
+    EXPECT_EQ(display.dialog().lineCount(), 3);
     EXPECT_EQ(display.dialogChoice(), -1);
     display.dialogLine(nullptr);
     EXPECT_EQ(display.dialog().surface(), nullptr);

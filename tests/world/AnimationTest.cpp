@@ -12,9 +12,11 @@
 #include "support/MediaFixtures.h"
 #include "world/AnimationStage.h"
 #include "world/FrameTiming.h"
+#include "world/TalkStage.h"
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +38,23 @@ public:
         calls.push_back(std::string("z ") + object + " " + std::to_string(z));
     }
     std::vector<std::string> take() { return std::exchange(calls, {}); }
+    std::vector<std::string> calls;
+};
+
+// Heads by name, and what the talks asked of the choice panel, one line per call.
+class RecordingTalkStage final : public TalkStage {
+public:
+    Animation* findAnimation(const char* name) override {
+        auto found = heads.find(name);
+        return found == heads.end() ? nullptr : found->second;
+    }
+    void addChoiceLine(const char* key) override { calls.push_back(std::string("line ") + key); }
+    void showChoices() override { calls.push_back("show"); }
+    void clearChoices() override { calls.push_back("clear"); }
+    void setChoiceMode(bool on) override { calls.push_back(on ? "mode on" : "mode off"); }
+    std::vector<std::string> take() { return std::exchange(calls, {}); }
+
+    std::map<std::string, Animation*> heads;
     std::vector<std::string> calls;
 };
 
@@ -102,10 +121,12 @@ protected:
         m_previousStore = std::exchange(g_resources, &m_store);
         m_previousSound = std::exchange(g_sound, nullptr);
         AnimationStage::Set(&m_stage);
+        TalkStage::Set(&m_talkStage);
         FrameTicks = 0;
     }
     void TearDown() override {
         AnimationStage::Set(nullptr);
+        TalkStage::Set(nullptr);
         g_resources = m_previousStore;
         g_sound = m_previousSound;
         FrameTicks = 0;
@@ -125,9 +146,27 @@ protected:
         return row >= 0 && m_store.entry(row).cached != nullptr;
     }
 
+    // A new reference to the module's global `name`.
+    static PyObject* scriptValue(const std::string& module, const char* name) {
+        PythonScope python(*g_scripts);
+        PyObject* imported = PyImport_ImportModule(module.c_str());
+        PyObject* value = imported ? PyObject_GetAttrString(imported, name) : nullptr;
+        Py_XDECREF(imported);
+        return value;
+    }
+    // A talk over the module's list `name`.
+    static std::unique_ptr<Animation> talkOver(const std::string& module, const char* name) {
+        PyObject* list = scriptValue(module, name);
+        auto talk = std::make_unique<Animation>("talk", "", 0, list);
+        PythonScope python(*g_scripts);
+        Py_XDECREF(list);
+        return talk;
+    }
+
     TempDir m_folder;
     ResourceManager m_store;
     RecordingStage m_stage;
+    RecordingTalkStage m_talkStage;
     ResourceManager* m_previousStore = nullptr;
     SoundSystem* m_previousSound = nullptr;
 };
@@ -156,7 +195,7 @@ TEST_F(AnimationTest, TimingAdvancesTheBaseByOnePeriodUnlessTwoPeriodsLate) {
 
     // The same rule in an animation's play: 10 fps, one frame per step, never two.
     Animation door("door", "anim\\door.MULT", 10, nullptr);
-    ASSERT_TRUE(door.start(1, LoopMode::Loop, nullptr, -1, WaitMode::Off));
+    door.start(1, LoopMode::Loop, nullptr, -1, WaitMode::Off);
     stepAt(door, 1000);
     EXPECT_EQ(door.frame(), 2);
     stepAt(door, 1150); // one period late and a half: frame 3, base 1100
@@ -173,7 +212,7 @@ TEST_F(AnimationTest, PlaysItsPartsFillsInTheLastFrameAndLoops) {
     Animation door("door", "anim\\door.MULT", 10, nullptr);
     EXPECT_TRUE(loaded("anim\\door.MULT")) << "a frame animation fetches its resource at once";
     EXPECT_EQ(door.lastFrame(), -1);
-    ASSERT_TRUE(door.start(2, LoopMode::Loop, nullptr, -1, WaitMode::Off));
+    door.start(2, LoopMode::Loop, nullptr, -1, WaitMode::Off);
     uint32_t now = 100;
     stepAt(door, now);
     EXPECT_EQ(door.lastFrame(), 5) << "filled in on the first step";
@@ -208,7 +247,7 @@ TEST_F(AnimationTest, TheEndCallsTheScriptWithZerosOrHandsTheTurnOver) {
 
     // Frames 3 to 4, then "Click_DoorOpen"(0, 0); the animation is stopped before the call.
     Animation door("door", "anim\\door.MULT", 10, nullptr);
-    ASSERT_TRUE(door.start(3, LoopMode::Once, "DoorOpen", 4, WaitMode::Off));
+    door.start(3, LoopMode::Once, "DoorOpen", 4, WaitMode::Off);
     EXPECT_STREQ(door.endCall(), "Click_DoorOpen");
     uint32_t now = 100;
     stepAt(door, now);
@@ -219,14 +258,14 @@ TEST_F(AnimationTest, TheEndCallsTheScriptWithZerosOrHandsTheTurnOver) {
 
     // A last frame below the first: nothing is shown, and the first step ends it.
     m_stage.take();
-    ASSERT_TRUE(door.start(4, LoopMode::Once, "DoorOpen", 2, WaitMode::Off));
+    door.start(4, LoopMode::Once, "DoorOpen", 2, WaitMode::Off);
     stepAt(door, now += 100);
     EXPECT_TRUE(m_stage.take().empty());
     EXPECT_FALSE(door.running());
     EXPECT_EQ(scripts.repr(module, "ends"), "[('DoorOpen', 0, 0), ('DoorOpen', 0, 0)]");
 
     // Without an end name the end is a bare hand-over: no script function runs.
-    ASSERT_TRUE(door.start(1, LoopMode::Once, nullptr, 1, WaitMode::On));
+    door.start(1, LoopMode::Once, nullptr, 1, WaitMode::On);
     EXPECT_STREQ(door.endCall(), "");
     stepAt(door, now += 100);
     EXPECT_FALSE(door.running());
@@ -241,9 +280,12 @@ TEST_F(AnimationTest, ARateOfZeroOrLessMakesATalkThatFetchesNothing) {
         EXPECT_EQ(talk.talkIndex(), -1);
         EXPECT_EQ(talk.choiceStart(), -1);
         EXPECT_FALSE(loaded("anim\\single.MULT"));
-        EXPECT_FALSE(talk.start(1, LoopMode::Once, nullptr, -1, WaitMode::Off)) << "talks cannot start yet";
-        EXPECT_FALSE(talk.running());
-        EXPECT_EQ(talk.stop(), 1);
+        talk.start(1, LoopMode::Once, nullptr, -1, WaitMode::Off);
+        EXPECT_TRUE(talk.running());
+        EXPECT_EQ(talk.talkIndex(), 0);
+        stepAt(talk, 100);
+        EXPECT_FALSE(talk.running()) << "a talk without entries ends at its first step";
+        EXPECT_FALSE(loaded("anim\\single.MULT"));
     }
     EXPECT_EQ(Animation::PeriodForFps(3), 333);
     EXPECT_EQ(Animation::PeriodForFps(5000), 1) << "a rate above 1000 still plays frames";
@@ -269,7 +311,7 @@ TEST_F(AnimationTest, ADepthCueMovesTheNamedObjectAtItsFrame) {
         EXPECT_STREQ(PyUnicode_AsUTF8(text), "[[2, -1, 'boat', 7]]");
         Py_DECREF(text);
     }
-    ASSERT_TRUE(door.start(1, LoopMode::Once, nullptr, 2, WaitMode::Off));
+    door.start(1, LoopMode::Once, nullptr, 2, WaitMode::Off);
     stepAt(door, 100);
     EXPECT_EQ(m_stage.take(), (std::vector<std::string>{"door anim\\door.MULT 1:0"}));
     stepAt(door, 200);
@@ -298,7 +340,7 @@ TEST_F(AnimationTest, ASoundSynchronisedLoopRepeatsUntilItsSoundEnds) {
         PythonScope python(*g_scripts);
         Py_DECREF(cues);
     }
-    ASSERT_TRUE(door.start(1, LoopMode::Once, nullptr, -1, WaitMode::Off));
+    door.start(1, LoopMode::Once, nullptr, -1, WaitMode::Off);
     std::vector<int32_t> shown;
     uint32_t now = 0;
     for (int i = 0; i < 9 && door.running(); ++i) {
@@ -317,7 +359,7 @@ TEST_F(AnimationTest, ASoundSynchronisedLoopRepeatsUntilItsSoundEnds) {
 
 TEST_F(AnimationTest, LeavingTheLevelStopsAndFreesTheFrames) {
     Animation door("door", "anim\\door.MULT", 10, nullptr);
-    ASSERT_TRUE(door.start(1, LoopMode::Loop, nullptr, -1, WaitMode::Off));
+    door.start(1, LoopMode::Loop, nullptr, -1, WaitMode::Off);
     stepAt(door, 100);
     door.leaveLevel();
     EXPECT_FALSE(door.running());
@@ -342,7 +384,7 @@ TEST_F(AnimationTest, TheSaveRecordHoldsItsFieldsAndTheCueListAsAScriptValue) {
     };
     Animation door("door", "anim\\door.MULT", 10, nullptr);
     door.addDepthCue(2, "boat", 7);
-    ASSERT_TRUE(door.start(3, LoopMode::Loop, "Open", 4, WaitMode::Off));
+    door.start(3, LoopMode::Loop, "Open", 4, WaitMode::Off);
     std::FILE* file = std::tmpfile();
     ASSERT_TRUE(door.save(file));
     const std::string expected = Bytes()
@@ -419,6 +461,260 @@ TEST_F(AnimationTest, TheSaveRecordHoldsItsFieldsAndTheCueListAsAScriptValue) {
     Animation cut;
     EXPECT_FALSE(cut.load(file));
     std::fclose(file);
+}
+
+// --- Talks ---
+
+// One step of a talk over each list: what it played, where it stands, and what it offered.
+TEST_F(AnimationTest, ATalkPicksUpItsNextEntryByKind) {
+    ScriptTestHost& scripts = ScriptTestHost::Get();
+    const std::string module = UniqueModuleName("levelTalkAdvance");
+    scripts.loadModule(module, R"(
+calls = []
+BRANCH = [[1, 'branch.WAV', '']]
+A = [[1, 'a.WAV', '']]
+def Answer(own, target):
+    calls.append((own[0][1], target))
+    return target
+CIRCLE = [[1, '$Answer', None]]
+CIRCLE[0][2] = [CIRCLE, 0]
+inactive = [[0, 'a.WAV', 'door'], [1, 'b.WAV', '']]
+empty = [[1, '', ''], [1, 'b.WAV', '']]
+bad = ['junk', [1], 7, ['x', 'a.WAV', ''], [1, 5, ''], [1, 'b.WAV']]
+jump = [[1, '$Answer', [BRANCH, 0]], [1, 'b.WAV', '']]
+jumpInside = [[1, '$Answer', [[[1, 'x.WAV', ''], [1, 'y.WAV', '']], 1]], [1, 'b.WAV', '']]
+notList = [[1, '$Answer', 5], [1, 'b.WAV', '']]
+tooFar = [[1, '$Answer', [BRANCH, 1]], [1, 'b.WAV', '']]
+negative = [[1, '$Answer', [BRANCH, -1]], [1, 'b.WAV', '']]
+short = [[1, '$Answer', [BRANCH]], [1, 'b.WAV', '']]
+notPair = [[1, '$Answer', [5, 0]], [1, 'b.WAV', '']]
+missing = [[1, '$NoSuchFunction', 0], [1, 'b.WAV', '']]
+choice = [[1, 'c_a', A], [0, 'c_b', A], [1, 'c_c', BRANCH], [1, 'b.WAV', '']]
+runEndsAtText = [[1, 'c_a', A], ['x', 'c_b', A], [1, 'c_c', A]]
+runEndsAtTarget = [[1, 'c_a', A], [1, 'c_b', 'head'], [1, 'c_c', A]]
+long = [[1, 'c%d' % i, A] for i in range(60)]
+end = [[0, 'a.WAV', '']]
+)");
+    ScriptedSound sound;
+    for (const char* name : {"a.WAV", "b.WAV", "branch.WAV", "x.WAV", "y.WAV"})
+        sound.lengths[name] = 5;
+    g_sound = &sound;
+    struct Case {
+        const char* list;
+        LoopMode loop;
+        const char* expected; // played sounds, "@" index, " stopped" when it ended, [choice panel calls]
+    };
+    const Case cases[] = {
+        {"inactive", LoopMode::Once, "b.WAV @1 []"},
+        {"empty", LoopMode::Once, "b.WAV @1 []"},
+        {"bad", LoopMode::Once, "b.WAV @5 []"},
+        {"jump", LoopMode::Once, "branch.WAV @0 []"},
+        {"jumpInside", LoopMode::Once, "y.WAV @1 []"},
+        {"notList", LoopMode::Once, "b.WAV @1 []"},
+        {"tooFar", LoopMode::Once, "b.WAV @1 []"},
+        {"negative", LoopMode::Once, "b.WAV @1 []"},
+        {"short", LoopMode::Once, "b.WAV @1 []"},
+        {"notPair", LoopMode::Once, "b.WAV @1 []"},
+        {"missing", LoopMode::Once, "b.WAV @1 []"},
+        {"choice", LoopMode::Once, "@0 [mode on, line c_a, line c_c, show]"},
+        {"runEndsAtText", LoopMode::Once, "@0 [mode on, line c_a, show]"},
+        {"runEndsAtTarget", LoopMode::Once, "@0 [mode on, line c_a, show]"},
+        {"end", LoopMode::Once, "@1 stopped []"},
+        // A looping list with nothing to play, and script calls that lead back to themselves, wait
+        // for the next frame instead of hanging it.
+        {"end", LoopMode::Loop, "@0 []"},
+        {"CIRCLE", LoopMode::Once, "@0 []"},
+    };
+    uint32_t now = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        std::unique_ptr<Animation> talk = talkOver(module, c.list);
+        talk->start(1, c.loop, nullptr, -1, WaitMode::Off);
+        sound.played.clear();
+        stepAt(*talk, now += 100);
+        std::string seen;
+        for (const std::string& name : sound.played)
+            seen += name + " ";
+        seen += "@" + std::to_string(talk->talkIndex()) + (talk->running() ? "" : " stopped") + " [";
+        const std::vector<std::string> offered = m_talkStage.take();
+        for (size_t i = 0; i < offered.size(); ++i)
+            seen += (i ? ", " : "") + offered[i];
+        EXPECT_EQ(seen + "]", c.expected);
+        talk->stop();
+        m_talkStage.take();
+    }
+    EXPECT_EQ(
+        scripts.repr(module, "calls[:2]"),
+        "[('$Answer', [[[1, 'branch.WAV', '']], 0]), ('$Answer', [[[1, 'x.WAV', ''], [1, 'y.WAV', '']], 1])]")
+        << "a script call gets the talk's own list and the entry's target";
+
+    // The choice's line numbers count the offered lines only; a long block offers its first 50.
+    std::unique_ptr<Animation> talk = talkOver(module, "choice");
+    talk->start(1, LoopMode::Once, nullptr, -1, WaitMode::Off);
+    stepAt(*talk, now += 100);
+    ASSERT_EQ(talk->choiceCount(), 2);
+    EXPECT_EQ(talk->choiceIndex(0), 0u);
+    EXPECT_EQ(talk->choiceIndex(1), 2u);
+    talk = talkOver(module, "long");
+    m_talkStage.take();
+    talk->start(1, LoopMode::Once, nullptr, -1, WaitMode::Off);
+    stepAt(*talk, now += 100);
+    EXPECT_EQ(talk->choiceCount(), Animation::kMaxChoiceLines);
+    std::vector<std::string> offered = m_talkStage.take();
+    EXPECT_EQ(offered.size(), size_t(Animation::kMaxChoiceLines) + 2);
+    EXPECT_EQ(offered[offered.size() - 2], "line c49");
+    talk.reset();
+    EXPECT_EQ(m_talkStage.take(), (std::vector<std::string>{"clear", "mode off"}))
+        << "a talk destroyed with its choice open takes the choice away";
+}
+
+// Spoken lines wait for their sound while the head's mouth follows it, silent heads play once, and
+// a head the level lacks comes from "BaseSearch" as the generic head.
+TEST_F(AnimationTest, ATalkSpeaksThroughItsHeads) {
+    ScriptTestHost& scripts = ScriptTestHost::Get();
+    const std::string module = UniqueModuleName("levelTalkHeads");
+    scripts.loadModule(module, R"(
+asked = []
+def BaseSearch(name):
+    asked.append(name)
+    if name == 'stranger':
+        return 'anim\\door.MULT'
+talk = [[1, 'hello.WAV', 'door'], [1, '', 'door'], [1, 'bye.WAV', 'stranger'],
+        [1, 'last.WAV', 'nobody']]
+)");
+    ScriptedSound sound;
+    sound.lengths = {{"hello.WAV", 3}, {"bye.WAV", 2}, {"last.WAV", 1}};
+    g_sound = &sound;
+    Animation door("door", "anim\\door.MULT", 10, nullptr);
+    Animation generic(Animation::kGenericHeadName, "", Animation::kGenericHeadFps, nullptr);
+    m_talkStage.heads = {{"door", &door}, {"Talks", &generic}};
+    std::unique_ptr<Animation> talk = talkOver(module, "talk");
+    talk->start(1, LoopMode::Once, nullptr, -1, WaitMode::Off);
+
+    uint32_t now = 0;
+    auto frame = [&] {
+        FrameTicks = now += 100;
+        talk->step();
+        door.step();
+        generic.step();
+        sound.update();
+    };
+    // The first frame starts the line and the head, which shows frame 1 and then the frame that
+    // each mouth code chooses.
+    frame();
+    EXPECT_EQ(sound.played, (std::vector<std::string>{"hello.WAV"}));
+    EXPECT_TRUE(door.running());
+    EXPECT_TRUE(door.holding());
+    EXPECT_EQ(m_stage.take(), (std::vector<std::string>{"door anim\\door.MULT 1:0"}));
+    sound.mouth = 2;
+    frame();
+    EXPECT_EQ(m_stage.take(),
+              (std::vector<std::string>{"door anim\\door.MULT 3:0", "knob anim\\door.MULT 3:1"}));
+    sound.mouth = 0;
+    frame();
+    EXPECT_EQ(m_stage.take(), (std::vector<std::string>{"door anim\\door.MULT 1:0"}));
+    EXPECT_EQ(talk->talkIndex(), 0) << "still speaking";
+
+    // The line has ended: the head stops on frame 1, and the silent entry plays the head once.
+    frame();
+    EXPECT_EQ(talk->talkIndex(), 1);
+    EXPECT_TRUE(door.running());
+    EXPECT_FALSE(door.holding());
+    for (int i = 0; i < 10 && door.running(); ++i) {
+        EXPECT_EQ(talk->talkIndex(), 1) << "waiting for the head's own animation";
+        frame();
+    }
+    EXPECT_FALSE(door.running());
+    EXPECT_EQ(door.frame(), 6) << "the head played to its end";
+    frame();
+    EXPECT_EQ(talk->talkIndex(), 2);
+    EXPECT_EQ(scripts.repr(module, "asked"), "['stranger']");
+    EXPECT_STREQ(generic.resourceName(), "anim\\door.MULT");
+    EXPECT_EQ(generic.period(), 83);
+    EXPECT_TRUE(generic.running()) << "the generic head speaks for the stranger";
+
+    // A head that "BaseSearch" cannot name leaves the line headless; the end of the list stops the
+    // talk.
+    for (int i = 0; i < 6 && talk->running(); ++i)
+        frame();
+    EXPECT_EQ(scripts.repr(module, "asked"), "['stranger', 'nobody']");
+    EXPECT_EQ(sound.played, (std::vector<std::string>{"hello.WAV", "bye.WAV", "last.WAV"}));
+    EXPECT_FALSE(talk->running());
+    EXPECT_FALSE(generic.running());
+
+    // AStop and AnimPause act on the line that speaks; a click cuts it short.
+    talk->start(1, LoopMode::Once, nullptr, -1, WaitMode::Off);
+    frame();
+    talk->pause(true);
+    talk->pause(false);
+    EXPECT_EQ(sound.pausedNames, (std::vector<std::string>{"hello.WAV on", "hello.WAV off"}));
+    talk->skipSpeech();
+    EXPECT_EQ(sound.stopped, (std::vector<std::string>{"hello.WAV"}));
+    frame();
+    EXPECT_EQ(talk->talkIndex(), 1) << "the cut line goes on with the next entry";
+    talk->start(1, LoopMode::Once, nullptr, -1, WaitMode::Off);
+    frame();
+    EXPECT_TRUE(door.holding());
+    m_stage.take();
+    talk->stop();
+    EXPECT_EQ(sound.stopped.back(), "hello.WAV");
+    EXPECT_FALSE(door.running());
+    EXPECT_FALSE(door.holding());
+    EXPECT_EQ(m_stage.take(), (std::vector<std::string>{"door anim\\door.MULT 1:0"})) << "the head is reset";
+    EXPECT_EQ(talk->talkList(), nullptr);
+}
+
+TEST_F(AnimationTest, APickedChoiceLineLeadsToItsList) {
+    ScriptTestHost& scripts = ScriptTestHost::Get();
+    const std::string module = UniqueModuleName("levelTalkChoice");
+    scripts.loadModule(module, R"(
+A = [[1, 'a.WAV', '']]
+B = [[1, 'b.WAV', '']]
+talk = [[1, 'c_a', A], [0, 'c_x', A], [1, 'c_b', B], [1, 'after.WAV', ''], [1, '$Broken', 0],
+        [1, 'last.WAV', '']]
+def Broken(own, target):
+    raise ValueError('broken talk')
+)");
+    ScriptedSound sound;
+    g_sound = &sound;
+    std::unique_ptr<Animation> talk = talkOver(module, "talk");
+    auto openChoice = [&] {
+        talk->start(1, LoopMode::Once, nullptr, -1, WaitMode::Off);
+        stepAt(*talk, 100);
+        m_talkStage.take();
+        sound.played.clear();
+    };
+    openChoice();
+    talk->choiceMade(2);
+    EXPECT_EQ(talk->choiceStart(), 0) << "no line has that number: the choice stays open";
+    talk->choiceMade(1);
+    EXPECT_EQ(talk->choiceStart(), -1);
+    EXPECT_EQ(m_talkStage.take(), (std::vector<std::string>{"clear", "mode off"}));
+    EXPECT_EQ(sound.played, (std::vector<std::string>{"b.WAV"})) << "the second offered line leads to B";
+    stepAt(*talk, 200);
+    EXPECT_FALSE(talk->running()) << "B is played out";
+
+    // No pick goes on after the choice lines; a script error in a call is reported, and the talk
+    // goes on as after any answer that is no list.
+    openChoice();
+    talk->choiceMade(-1);
+    EXPECT_EQ(sound.played, (std::vector<std::string>{"after.WAV"}));
+    stepAt(*talk, 300);
+    EXPECT_EQ(sound.played, (std::vector<std::string>{"after.WAV", "last.WAV"}));
+    const std::vector<std::string> errors = scripts.takeErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("broken talk"), std::string::npos);
+
+    // A stop, or a start again, takes the open choice away.
+    openChoice();
+    talk->stop();
+    EXPECT_EQ(m_talkStage.take(), (std::vector<std::string>{"clear", "mode off"}));
+    talk->choiceMade(0);
+    EXPECT_TRUE(sound.played.empty());
+    openChoice();
+    talk->start(1, LoopMode::Once, nullptr, -1, WaitMode::Off);
+    EXPECT_EQ(talk->choiceStart(), -1);
+    EXPECT_EQ(m_talkStage.take(), (std::vector<std::string>{"clear", "mode off"}));
 }
 
 } // namespace

@@ -21,16 +21,11 @@ def Init():
         engine.Test(300)
     engine.SetSurfaces([["step1.WAV", "step2.WAV"], ["wood.WAV"]])
     engine.SetSurface(5)
-    # The talk object: it exists, stops, and cannot be started yet.
+    # The talk object: it exists, stops, and starts (with no list it plays nothing and ends). A cursor
+    # with a rate of 0 is a talk of no entries: it shows nothing.
     engine.AStop("Talk")
-    try:
-        engine.AStart(1, "Talk", 0)
-    except NotImplementedError:
-        engine.Test(400)
-    try:
-        engine.AddCursor("still", "ui\\cursor.MULT", 0)
-    except NotImplementedError:
-        engine.Test(401)
+    engine.AStart(1, "Talk", 0)
+    engine.AddCursor("still", "ui\\cursor.MULT", 0)
     # Names that match nothing do nothing.
     engine.AStop("nosuch")
     engine.GetColNum("nosuch", 1, 0)
