@@ -315,7 +315,7 @@ void Level::TakePlaceInGame() {
     if (g_scripts)
         m_module = g_scripts->ImportModule(m_name);
     for (int32_t i = 0; i < m_animationCount; ++i)
-        m_animations[size_t(i)]->fetchAfterLoad();
+        m_animations[size_t(i)]->resumeAfterLoad();
 }
 
 void Level::SetFixedScroll(int32_t x) {

@@ -102,7 +102,7 @@ public:
     // its range, an unknown kind code or a damaged object or animation.
     static std::unique_ptr<Level> ReadSaved(std::FILE* file, std::string& error);
     // A level read back from a saved game takes its place in the game: its module is imported (and
-    // becomes the current module), and its frame animations fetch their resources.
+    // becomes the current module), and its animations take up where they were (resources, talks).
     void TakePlaceInGame();
 
     const char* name() const { return m_name; }

@@ -138,8 +138,9 @@ public:
     // early or holds a damaged value.
     bool save(std::FILE* file);
     bool load(std::FILE* file);
-    // Once its level has become part of the game, a loaded frame animation fetches its resource.
-    void fetchAfterLoad();
+    // Once its level has become part of the game, a loaded animation takes up where it was: a frame
+    // animation fetches its resource, a talk that was speaking goes on with the entry it was at.
+    void resumeAfterLoad();
 
     // --- The lip-sync choice ---
     // The frame offset (1, 2 or 3) that a mouth code (0 to 3) gives. Code 1 alternates through one
