@@ -45,19 +45,19 @@ TEST_F(EngineModuleTest, FunctionsNotBuiltYetSaySoByName) {
     // The functions that act on the display, the levels, the animations, the heroes and the game's state
     // are built, and do nothing before the display and the game exist.
     const std::set<std::string> built = {
-        "Test",       "AddStable",   "ChangeCursor", "SetStable",  "DirectSetxy",  "ObjZ",
-        "Show",       "Hide",        "Clear",        "SetToolbar", "Addtol",       "Remtol",
-        "GetTool",    "IncTool",     "GetToolBound", "SetCursor",  "SetCursorPos", "SetCamera",
-        "AnimGamma",  "GetShift",    "DoScreenshot", "LoadLevel",  "LoadBack",     "LoadMask",
-        "AddVisible", "AddActive",   "AddPassive",   "AddAnim",    "AddPortal",    "AddCursor",
-        "AddToolbar", "AddTool",     "AStart",       "AStartW",    "AStop",        "AnimPause",
-        "SetAnimFPS", "SetMult",     "ChangeZ",      "Connect",    "GetList",      "GetColNum",
-        "SetFocus",   "BShift",      "Block",        "Exit",       "NewGame",      "CallMenu",
-        "RetGame",    "GetState",    "SetWParam",    "GetOption",  "SetOption",    "SetSurfaces",
-        "SetSurface", "AddHero",     "ReloadBase",   "Goto",       "Goto1",        "GotoPortal",
-        "Setxy",      "StopHero",    "SetRadius",    "Primary",    "Link",         "Unlink",
-        "SetLink",    "GetHeroes",   "PlaySound",    "StartMusic", "SetReverb",    "SetTimer",
-        "KillTimer",  "IsFileExist", "Save",         "Load"};
+        "Test",       "AddStable", "ChangeCursor", "SetStable",  "DirectSetxy",  "ObjZ",
+        "Show",       "Hide",      "Clear",        "SetToolbar", "Addtol",       "Remtol",
+        "GetTool",    "IncTool",   "GetToolBound", "SetCursor",  "SetCursorPos", "SetCamera",
+        "AnimGamma",  "GetShift",  "DoScreenshot", "LoadLevel",  "LoadBack",     "LoadMask",
+        "AddVisible", "AddActive", "AddPassive",   "AddAnim",    "AddPortal",    "AddCursor",
+        "AddToolbar", "AddTool",   "AStart",       "AStartW",    "AStop",        "AnimPause",
+        "SetAnimFPS", "SetMult",   "ChangeZ",      "Connect",    "GetList",      "GetColNum",
+        "SetFocus",   "BShift",    "Block",        "Exit",       "NewGame",      "CallMenu",
+        "RetGame",    "GetState",  "SetWParam",    "GetOption",  "SetOption",    "SetSurfaces",
+        "SetSurface", "AddHero",   "ReloadBase",   "Goto",       "Goto1",        "GotoPortal",
+        "Setxy",      "StopHero",  "SetRadius",    "Primary",    "Link",         "Unlink",
+        "SetLink",    "GetHeroes", "PlaySound",    "StartMusic", "SetReverb",    "StartAvi",
+        "SetTimer",   "KillTimer", "IsFileExist",  "Save",       "Load"};
     for (const EngineFunction& function : EngineFunctionTable()) {
         if (built.count(function.name))
             continue;
