@@ -10,9 +10,6 @@ LEFT = 276
 HULL = [1141, 420, 1173, 418, 1173, 370, 1225, 370, 1225, 416, 1337, 404, 1320, 438, 1301, 454,
         1155, 454, 1144, 440]
 
-view = 0
-bought = {}
-
 
 def Init():
     engine.LoadBack("BACK\\harbour.TIF")
@@ -27,10 +24,13 @@ def Init():
     engine.AddActive("chandler", 204, 350, 398, 470, 1, 30, 1)
     engine.AddActive("lighthouse", 1484, 124, 1516, 270, 1, 30, 1)
     engine.AddPassive("hull", HULL, 1, 15, 1)
+    # Now and then a gull crosses the sky: every 15 seconds, wherever the player is (elsewhere the
+    # call finds no "Click_gulls" and does nothing).
+    engine.SetTimer("gulls", 1500)
 
 
 def Start():
-    engine.BShift(view)
+    engine.BShift(init.streetView)
     # The door stands closed: its last frame is the closed door, shown and left.
     engine.AStart(5, "door", 0)
     engine.AStart(1, "boat", 1)
@@ -38,7 +38,11 @@ def Start():
 
 
 def OnLoad():
-    engine.BShift(view)
+    engine.BShift(init.streetView)
+
+
+def Click_gulls():
+    engine.AStart(1, "gull", 0)
 
 
 def Click_door(x, y):
@@ -54,15 +58,15 @@ def Click_DoorOpen(x, y):
 
 def Click_chandler(x, y):
     # The chandler sells Ada the oil for the lamp.
-    if not bought.has_key("oilcan"):
-        bought["oilcan"] = 1
+    if not init.bought.has_key("oilcan"):
+        init.bought["oilcan"] = 1
         engine.Addtol("oilcan")
 
 
 def Click_hull(x, y):
     # The key of the lamp room hangs on a nail by the wheelhouse.
-    if not bought.has_key("key"):
-        bought["key"] = 1
+    if not init.bought.has_key("key"):
+        init.bought["key"] = 1
         engine.Addtol("key")
 
 
@@ -81,9 +85,8 @@ Leave_hull = Leave_boat
 
 
 def scroll(x):
-    global view
-    view = x
-    engine.BShift(view)
+    init.streetView = x
+    engine.BShift(x)
 
 
 def Click_Keypress(char, key):
@@ -97,4 +100,4 @@ def Click_Keypress(char, key):
 
 def Unclick(x, y):
     # The right button looks at the other half of the street.
-    scroll(800 - view)
+    scroll(800 - init.streetView)

@@ -7,6 +7,10 @@ import traceback
 ESCAPE = 27
 
 started = 0
+# What the player has done and where the street's view stands. It lives here because a saved game keeps
+# the variables of module init (and of modules named with "level"), not those of the places' modules.
+bought = {}
+streetView = 0
 
 
 def Handle_Error(tb):
@@ -36,6 +40,8 @@ def Start():
 
 def Click_Keypress(char, key):
     if key == ESCAPE:
+        # The picture of the game as the menu opens: the thumbnail of a game saved from the menu.
+        engine.DoScreenshot("")
         engine.CallMenu()
 
 
