@@ -21,6 +21,12 @@ namespace {
 
 constexpr int kReadBufferBytes = 4096;
 
+// The most frames one decoded piece may convert to. Codecs give a few thousand frames a piece, and a
+// rate change inside a stream (a chained Ogg stream) multiplies that by at most the ratio of two sane
+// rates. A piece that would make more is damaged: a link claiming 1 Hz, resampled to the sound's 48000
+// Hz, turns each sample into a second of sound, and a few kilobytes into gigabytes.
+constexpr int kMostConvertedFrames = 1 << 18;
+
 } // namespace
 
 // The FFmpeg side of one open sound: the demuxer over the bytes, the decoder, the converter to
@@ -53,17 +59,20 @@ struct SoundDecoder::Codec {
     bool hasPending() const { return pendingAt < pendingEnd; }
 
     // Converts `frames` frames of `input` (null: what the converter still holds) into the pending
-    // samples.
-    void convert(const uint8_t** input, int frames, int channels) {
+    // samples. False when they would convert to more than kMostConvertedFrames: nothing is converted.
+    bool convert(const uint8_t** input, int frames, int channels) {
         pendingAt = pendingEnd = 0;
         const int room = swr_get_out_samples(converter, frames);
+        if (room > kMostConvertedFrames)
+            return false;
         if (room <= 0)
-            return;
+            return true;
         if (pending.size() < size_t(room) * size_t(channels))
             pending.resize(size_t(room) * size_t(channels));
         auto* out = reinterpret_cast<uint8_t*>(pending.data());
         const int made = swr_convert(converter, &out, room, input, frames);
         pendingEnd = made > 0 ? size_t(made) * size_t(channels) : 0;
+        return true;
     }
 
     ~Codec() {
@@ -304,8 +313,13 @@ bool SoundDecoder::decodeMore() {
                 codec.convertedRate = frame.sample_rate;
             }
             av_channel_layout_uninit(&layout);
-            codec.convert(const_cast<const uint8_t**>(frame.extended_data), frame.nb_samples, m_channels);
+            const bool converted =
+                codec.convert(const_cast<const uint8_t**>(frame.extended_data), frame.nb_samples, m_channels);
             av_frame_unref(codec.frame);
+            if (!converted) {
+                codec.over = true; // a damaged rate or length: the sound ends here
+                return false;
+            }
             if (codec.hasPending())
                 return true;
             continue;
@@ -313,7 +327,7 @@ bool SoundDecoder::decodeMore() {
         if (status == AVERROR_EOF) {
             // What a resampling converter still holds comes last.
             if (codec.converter)
-                codec.convert(nullptr, 0, m_channels);
+                (void)codec.convert(nullptr, 0, m_channels);
             codec.over = true;
             return codec.hasPending();
         }
