@@ -47,10 +47,12 @@ for name in "${targets[@]}"; do
     mkdir -p "$corpus" "$findings" build/fuzz/logs
     before=$(find "$findings" -type f | wc -l)
     echo "fuzzing $name for $seconds s (log: $log)"
-    # One process on one core; an input that takes 25 s or 2 GB is a finding like a crash.
+    # One process on one core; an input that takes 25 s or 2 GB, or asks for 512 MB at once, is a
+    # finding like a crash (no file of a few kilobytes should need that much, and one that does may
+    # not raise the process's size far enough to be seen before the next input frees it).
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         "build/fuzz/tests/fuzz/fuzz_$name" -max_total_time=$((seconds * 20)) -timeout=25 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "tests/fuzz/corpus/$name" \
+        -malloc_limit_mb=512 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "tests/fuzz/corpus/$name" \
         >"$log" 2>&1 &
     pid=$!
     cpu=0
@@ -80,5 +82,7 @@ for name in "${targets[@]}"; do
     speed="?"
     [ -n "$runs" ] && [ "$cpu" -gt 0 ] && speed=$((runs / cpu))
     summary+=("$name: ${cpu} s of processor time, ${runs:-?} runs, $speed runs a processor second, coverage ${cov:-?} points (${features:-?} features), corpus ${corpusSize:-?}, $((after - before)) new findings; $ending")
+    # The log keeps the figures too, with the processor time libFuzzer itself does not print.
+    echo "scripts/fuzz.sh: ${summary[-1]}" >>"$log"
 done
 printf '%s\n' "${summary[@]}"
