@@ -4,9 +4,11 @@ holds up: the run exits with status 0 after the last frame, no sanitizer says an
 resident memory at the end is within 10% of what it was after the first thousand frames.
 
 Run through scripts/soak.sh, which builds the AddressSanitizer build first. The input (moves, clicks of
-both buttons, the wheel, keys, the menu with Escape, the window minimised and restored) is written to
+both buttons, the wheel, keys, the menu with Escape, the window minimised and restored, and every few
+thousand frames a game saved into one of the menu's slots and a slot loaded) is written to
 WORK/input.txt, so that a failing run can be replayed with `quillmark --input`. It never presses F12,
-never closes the window and never clicks the menu's Quit button, which would end the game early.
+never closes the window and never clicks the menu's Quit button, which would end the game early. A game
+that could not be saved, or a saved game of the run that was refused on loading, fails the run.
 """
 import argparse
 import os
@@ -32,6 +34,19 @@ HOTSPOTS = [(570, 415), (95, 326), (300, 410), (300, 306), (630, 446), (199, 537
 
 KEYS = [27, 27, 27, 13, 32, 273, 274, 275, 276, 97, 98, 122, 8, 9, 127, 282]
 SANITIZER_REPORT = re.compile(r"ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: \w+Sanitizer")
+# What the program says when a save or a load fails: every file the run loads is one it saved itself,
+# so either is a fault.
+SAVE_FAULT = re.compile(r"quillmark: the (game could not be saved|saved game .* was not loaded)[^\n]*")
+
+# The menu's save slots (Menu.py): the Save and the Load button under each thumbnail, screen
+# coordinates of their middles.
+SAVE_BUTTONS = [(107, 302), (347, 302), (587, 302)]
+LOAD_BUTTONS = [(212, 302), (452, 302), (692, 302)]
+SLOT_FILES = ["slot1.sav", "slot2.sav", "slot3.sav"]
+# A spot inside the menu's Return button and clear of the street's doors and shop: clicked first, so
+# that Escape then opens the menu rather than closing one that random input left open.
+MENU_RETURN = (720, 460)
+SAVE_EVERY = (1000, 3000)  # frames between two saves, drawn at random
 
 
 def random_point(rng):
@@ -50,7 +65,9 @@ TOUR = [
     (220, "click 300 306"),  # and is lit again
     (300, "move 95 326"), (301, "click 95 326"),  # back to the street
     (400, "key 27"), (430, "move 199 537"), (431, "click 199 537"),  # the menu: subtitles off
-    (440, "click 199 537"), (450, "move 630 446"), (451, "click 630 446"),  # on again, Return
+    (440, "click 199 537"),  # on again
+    (442, "move 107 302"), (443, "click 107 302"),  # the street saved into slot 1
+    (446, "move 212 302"), (447, "click 212 302"),  # and loaded back, which closes the menu
     (500, "move 300 410"), (501, "click 300 410"),  # the chandler's oil
     (600, "key 275"), (650, "move 400 430"), (651, "click 400 430"),  # the right half: the boat's key
     (700, "key 276"), (750, "click 400 300 3"),  # left again, and right with the other button
@@ -59,15 +76,33 @@ TOUR = [
 TOUR_END = 850
 
 
+def save_and_load(rng, saved):
+    """The menu closed if it was open, opened, the game saved into a slot and a slot loaded (mostly the
+    one just saved, now and then an older one): events with their offsets from the first frame."""
+    slot = rng.randrange(len(SAVE_BUTTONS))
+    saved.add(slot)
+    loaded = slot if rng.random() < 0.7 else rng.choice(sorted(saved))
+    return [(0, "move %d %d" % MENU_RETURN), (1, "click %d %d" % MENU_RETURN), (6, "key 27"),
+            (12, "move %d %d" % SAVE_BUTTONS[slot]), (13, "click %d %d" % SAVE_BUTTONS[slot]),
+            (20, "move %d %d" % LOAD_BUTTONS[loaded]), (21, "click %d %d" % LOAD_BUTTONS[loaded])]
+
+
 def make_input(frames, seed):
     """One line per event, most frames without any: after a tour of every place, as a player moves the
-    mouse and now and then clicks or types."""
+    mouse and now and then clicks or types, and every few thousand frames saves and loads. Returns the
+    text, the number of saves and loads and the slots saved into."""
     rng = random.Random(seed)
     lines = [f"# soak input: {frames} frames, seed {seed}"]
     lines += [f"{frame} {event}" for frame, event in TOUR if frame <= frames]
     minimised_until = 0
     aimed = None  # a hotspot the pointer moved to, clicked on the next frame
+    saved = {0}  # the slots saved into (the tour saves into the first)
+    rounds = 1
+    next_save = TOUR_END + rng.randrange(*SAVE_EVERY)
+    busy_until = 0  # the last frame of a save and load under way
     for frame in range(TOUR_END + 1, frames + 1):
+        if frame <= busy_until:
+            continue
         if aimed:
             lines.append("%d click %d %d" % ((frame,) + aimed))
             aimed = None
@@ -76,6 +111,13 @@ def make_input(frames, seed):
             if frame >= minimised_until:
                 lines.append(f"{frame} restore")
                 minimised_until = 0
+            continue
+        if frame >= next_save and frame + 30 <= frames:
+            events = save_and_load(rng, saved)
+            lines += [f"{frame + offset} {event}" for offset, event in events]
+            busy_until = frame + events[-1][0] + 8
+            rounds += 1
+            next_save = frame + rng.randrange(*SAVE_EVERY)
             continue
         roll = rng.random()
         if roll < 0.25:
@@ -95,7 +137,9 @@ def make_input(frames, seed):
         elif roll < 0.3202:
             aimed = rng.choice(HOTSPOTS)
             lines.append("%d move %d %d" % ((frame,) + aimed))
-    return "\n".join(lines) + "\n"
+    if frames < TOUR_END:
+        rounds, saved = 0, set()
+    return "\n".join(lines) + "\n", rounds, saved
 
 
 def resident_kib(pid):
@@ -139,7 +183,8 @@ def main():
     shutil.copytree(args.game, game)
     input_path = os.path.join(args.work, "input.txt")
     with open(input_path, "w") as f:
-        f.write(make_input(args.frames, args.seed))
+        text, rounds, slots = make_input(args.frames, args.seed)
+        f.write(text)
     first_shot = os.path.join(args.work, f"frame{MEMORY_FRAME}.png")
     last_frame = args.frames - 1
     last_shot = os.path.join(args.work, f"frame{last_frame}.png")
@@ -171,6 +216,9 @@ def main():
         faults.append(f"exit status {status}")
     if SANITIZER_REPORT.search(errors):
         faults.append("a sanitizer report")
+    faults += [match.group(0) for match in SAVE_FAULT.finditer(errors)][:3]
+    faults += [f"no game was saved into {SLOT_FILES[slot]}" for slot in sorted(slots)
+               if not os.path.exists(os.path.join(game, SLOT_FILES[slot]))]
     if check_memory:
         if reference is None or final is None:
             faults.append("the game ended before its last frame")
@@ -179,7 +227,8 @@ def main():
     memory = (f"; resident memory {reference / 1024:.1f} MiB after frame {MEMORY_FRAME}, "
               f"{final / 1024:.1f} MiB after frame {last_frame} ({(final - reference) * 100 / reference:+.1f}%)"
               if reference and final else "")
-    print(f"soak: {args.frames} frames (seed {args.seed}) in {seconds:.0f} s, exit status {status}{memory}")
+    print(f"soak: {args.frames} frames (seed {args.seed}) in {seconds:.0f} s, {rounds} saves and loads, "
+          f"exit status {status}{memory}")
     if faults:
         sys.stderr.write(errors[-20000:])
         print("soak: FAILED: " + "; ".join(faults) + f" (input and output in {args.work})", file=sys.stderr)
