@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -137,6 +138,25 @@ TEST(SoundDecoderTest, DamagedSoundsAreRefusedOrEndWhereTheyBreak) {
     if (auto decoder = SoundDecoder::Open(scrambled, SoundContainer::Ogg, error)) {
         EXPECT_LE(decodeAll(*decoder).size(), 32000u);
     }
+}
+
+// The demuxer allocates the text of a LIST's INFO entry at the length the file claims: a WAV whose
+// LIST after its samples claims 4 GB, with an entry of 1.2 GB, plays its samples without the process
+// growing by anything like that.
+TEST(SoundDecoderTest, AChunkClaimingMoreThanTheFileHoldsTakesNoMoreMemoryThanTheFile) {
+    const std::vector<int16_t> samples = Tone(8000, 1, 400);
+    std::vector<uint8_t> wav = MakeWav(samples, 8000, 1);
+    const uint8_t list[] = {'L', 'I', 'S', 'T', 0x04, 0x00, 0x00, 0xFE, 'I',  'N', 'F',
+                            'O', 'd', 'a', 'i', 's',  0xF5, 0xF5, 0xFF, 0x46, 'F', 0x00};
+    wav.insert(wav.end(), std::begin(list), std::end(list));
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    auto decoder = open(wav, SoundContainer::Wav);
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(decodeAll(*decoder), samples);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KiB of peak resident memory";
 }
 
 // An Ogg stream's pages with a new serial number and, in its identification header, another rate; each
