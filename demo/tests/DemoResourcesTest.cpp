@@ -4,10 +4,13 @@
 
 #include "DemoArchives.h"
 #include "media/FrameCache.h"
+#include "media/FrameCodes.h"
 #include "media/ImageResource.h"
 #include "media/MultStream.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -226,6 +229,89 @@ TEST_F(DemoResources, HeroesWalkInEightDirectionsWithTheirStepLengths) {
                 }
             }
             s_store->Release(name);
+        }
+    }
+}
+
+// Where a hero's face shows in a walk: how many pixels of the face colour the top of the frames hold
+// (a hero walking away shows the back of its head), and their mean column from the frame's middle (a
+// hero walking to the right has its face on the right).
+struct FaceSighting {
+    double pixels = 0; // a frame, on average
+    double column = 0; // pixels from the middle, right positive
+};
+
+FaceSighting sightFace(MultStream& stream, uint32_t faceRgb, int32_t headRows) {
+    FaceSighting seen;
+    double columns = 0;
+    int64_t count = 0;
+    const ColourTable* colours = stream.colourTable();
+    if (!colours)
+        return seen;
+    for (int32_t chunk = 1; chunk <= stream.chunkCount(); ++chunk) {
+        const FrameRecord* part = stream.record(chunk, 0);
+        std::vector<uint16_t> codes;
+        if (!part || FrameCache::DecodeAlone(*part, codes) != FrameFault::None)
+            continue;
+        const int32_t width = part->width();
+        const int32_t height = part->height();
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+        if (ExpandPixelCodes(codes, *colours, width, height, pixels.data(), width) != FrameFault::None)
+            continue;
+        for (int32_t y = 0; y < std::min(headRows, height); ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                const uint32_t argb = pixels[size_t(y) * size_t(width) + size_t(x)];
+                bool near = (argb >> 24) > 200;
+                for (int32_t shift = 0; shift < 24 && near; shift += 8)
+                    near =
+                        std::abs(int32_t((argb >> shift) & 0xFF) - int32_t((faceRgb >> shift) & 0xFF)) <= 20;
+                if (near) {
+                    columns += x - width / 2.0;
+                    ++count;
+                }
+            }
+        }
+    }
+    if (count > 0 && stream.chunkCount() > 0) {
+        seen.pixels = double(count) / stream.chunkCount();
+        seen.column = columns / double(count);
+    }
+    return seen;
+}
+
+// The engine shows walk<code> while a hero stands on a path point of that direction code, and a
+// point's code is the step back toward where the walk started: walk0, whose step is (-1, 0), is the
+// walk to the right. Each walk must show the hero moving against its code's step, or heroes would
+// walk backwards.
+TEST_F(DemoResources, HeroesFaceTheWayTheyWalk) {
+    // The direction codes' steps on the screen, y downward.
+    const int32_t steps[8][2] = {{-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}};
+    struct Face {
+        const char* folder;
+        uint32_t rgb;     // the face's colour: Ada's skin, Pip's white muzzle
+        int32_t headRows; // rows from the top that hold the head and no hand or paw
+    };
+    for (const Face& hero :
+         {Face{"ada", 0xF0C8A0, 45}, Face{"adalamp", 0xF0C8A0, 45}, Face{"pip", 0xF2ECE0, 45}}) {
+        FaceSighting seen[8];
+        for (int32_t code = 0; code < 8; ++code) {
+            const std::string name = std::string(hero.folder) + "\\walk" + std::to_string(code) + ".mult";
+            auto* stream = static_cast<MultStream*>(s_store->Get(name));
+            ASSERT_NE(stream, nullptr) << name;
+            seen[code] = sightFace(*stream, hero.rgb, hero.headRows);
+            s_store->Release(name);
+        }
+        for (int32_t code = 0; code < 8; ++code) {
+            SCOPED_TRACE(std::string(hero.folder) + "\\walk" + std::to_string(code));
+            const int32_t moveX = -steps[code][0];
+            const int32_t moveY = -steps[code][1];
+            if (moveX != 0) {
+                EXPECT_GT(seen[code].column * moveX, 1.0) << "the face is on the wrong side";
+            }
+            // Walking toward the viewer shows the face, walking away the back of the head.
+            if (moveY > 0) {
+                EXPECT_GT(seen[code].pixels, 3 * seen[(code + 4) % 8].pixels + 10);
+            }
         }
     }
 }
