@@ -5,6 +5,7 @@
 #include "app/PollEvents.h"
 #include "app/Runtime.h"
 #include "media/Display.h"
+#include "media/FfmpegVideoPlayer.h"
 #include "media/MusicTrack.h"
 #include "media/OpenAlSoundSystem.h"
 #include "media/ResourceManager.h"
@@ -234,6 +235,14 @@ void Application::startUp() {
     g_game->attachHeroes(heroes);
     g_display->setPrimaryHeroView(heroes);
     g_music = new MusicTrack(readOption);
+    // Movies show through the screen's overlay, filling the screen unless "HWAccel" is off. A step
+    // whose picture is not yet due pauses briefly on the wall clock; under a fixed step the frame
+    // clock moves the movie's sound, so nothing would come of waiting.
+    FfmpegVideoPlayer::Options video;
+    video.hardwareOverlay = HardwareSurfaces != 0;
+    if (m_options.fixedStepMs)
+        video.wait = nullptr;
+    g_video = new FfmpegVideoPlayer(std::move(video)); // lives until the process ends
 
     // 14. The game reads the player's options and enters the level "init", which imports the module
     // "init" and runs its "Init" and "Start".

@@ -1,5 +1,6 @@
 #include "media/SoundDecoder.h"
 
+#include "media/FfmpegLog.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -19,22 +20,6 @@ namespace qm {
 namespace {
 
 constexpr int kReadBufferBytes = 4096;
-
-// FFmpeg writes its complaints about damaged files to standard error, which the runtime keeps quiet
-// unless the player asks for --verbose.
-void quietenFfmpegOnce() {
-    static const bool done = [] {
-        av_log_set_level(IsVerbose() ? AV_LOG_ERROR : AV_LOG_QUIET);
-        return true;
-    }();
-    (void)done;
-}
-
-std::string describe(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 } // namespace
 
@@ -138,7 +123,7 @@ SoundDecoder::~SoundDecoder() = default;
 
 std::unique_ptr<SoundDecoder> SoundDecoder::Open(std::span<const uint8_t> bytes, SoundContainer container,
                                                  std::string& error) {
-    quietenFfmpegOnce();
+    QuietenFfmpeg();
     std::unique_ptr<SoundDecoder> decoder(new SoundDecoder(bytes, container));
     if (!decoder->open(error))
         return nullptr;
@@ -182,7 +167,7 @@ bool SoundDecoder::open(std::string& error) {
     if (status < 0) {
         codec->format = nullptr; // freed by the failed open
         error = "not a readable " + std::string(m_container == SoundContainer::Ogg ? "Ogg" : "WAV") +
-                " file (" + describe(status) + ")";
+                " file (" + DescribeFfmpegError(status) + ")";
         return false;
     }
     for (unsigned i = 0; i < codec->format->nb_streams; ++i) {
@@ -201,7 +186,7 @@ bool SoundDecoder::open(std::string& error) {
     if (parameters->sample_rate <= 0 || parameters->ch_layout.nb_channels <= 0) {
         status = avformat_find_stream_info(codec->format, nullptr);
         if (status < 0) {
-            error = "the sound's format cannot be found (" + describe(status) + ")";
+            error = "the sound's format cannot be found (" + DescribeFfmpegError(status) + ")";
             return false;
         }
     }
@@ -219,7 +204,7 @@ bool SoundDecoder::open(std::string& error) {
     codec->decoder->thread_count = 1; // the same samples on every run, and no threads of its own
     status = avcodec_open2(codec->decoder, found, nullptr);
     if (status < 0) {
-        error = "the decoder refuses the sound (" + describe(status) + ")";
+        error = "the decoder refuses the sound (" + DescribeFfmpegError(status) + ")";
         return false;
     }
     const int rate = codec->decoder->sample_rate;

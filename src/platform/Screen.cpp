@@ -96,6 +96,7 @@ std::unique_ptr<Screen> Screen::Open(PresentationMode mode, ScreenFormat format,
 }
 
 Screen::~Screen() {
+    m_overlay.reset(); // its texture belongs to the renderer
     if (m_watching)
         SDL_DelEventWatch(watchWindowEvents, this);
     for (SDL_Surface* buffer : m_buffers)
@@ -206,7 +207,14 @@ void Screen::render() {
     }
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
-    SDL_RenderCopy(m_renderer, m_texture, &m_view, nullptr);
+    // An overlay over the whole screen hides the picture under it: that picture is not drawn.
+    const bool covered = overlayShown() && m_overlayRect.x <= 0 && m_overlayRect.y <= 0 &&
+                         m_overlayRect.x + m_overlayRect.w >= kWidth &&
+                         m_overlayRect.y + m_overlayRect.h >= kHeight;
+    if (!covered)
+        SDL_RenderCopy(m_renderer, m_texture, &m_view, nullptr);
+    if (overlayShown())
+        SDL_RenderCopy(m_renderer, m_overlay->texture(), nullptr, &m_overlayRect);
     SDL_RenderPresent(m_renderer);
 }
 
@@ -281,7 +289,60 @@ std::vector<uint8_t> Screen::presentedRgb() const {
             *out++ = expandChannel(pixel & 31, 5);
         }
     }
+    if (overlayShown())
+        drawOverlayInto(rgb);
     return rgb;
+}
+
+// The overlay's picture scaled into its rectangle by nearest-pixel sampling, stepping through the
+// picture in 16.16 fixed point from half a step in, as the renderer's own stretch does.
+void Screen::drawOverlayInto(std::vector<uint8_t>& rgb) const {
+    const std::vector<uint32_t> picture = m_overlay->toArgb();
+    const SDL_Rect& to = m_overlayRect;
+    if (to.w <= 0 || to.h <= 0)
+        return;
+    const int64_t width = m_overlay->width();
+    const uint64_t stepX = (uint64_t(width) << 16) / uint64_t(to.w);
+    const uint64_t stepY = (uint64_t(m_overlay->height()) << 16) / uint64_t(to.h);
+    for (int y = std::max(to.y, 0); y < std::min(to.y + to.h, kHeight); ++y) {
+        const uint64_t sy = (stepY / 2 + uint64_t(y - to.y) * stepY) >> 16;
+        for (int x = std::max(to.x, 0); x < std::min(to.x + to.w, kWidth); ++x) {
+            const uint64_t sx = (stepX / 2 + uint64_t(x - to.x) * stepX) >> 16;
+            const uint32_t pixel = picture[size_t(sy) * size_t(width) + size_t(sx)];
+            uint8_t* out = &rgb[(size_t(y) * kWidth + size_t(x)) * 3];
+            out[0] = uint8_t(pixel >> 16);
+            out[1] = uint8_t(pixel >> 8);
+            out[2] = uint8_t(pixel);
+        }
+    }
+}
+
+YuvOverlay* Screen::openOverlay(int width, int height, SDL_YUV_CONVERSION_MODE conversion) {
+    closeOverlay();
+    m_overlay = YuvOverlay::Create(m_renderer, width, height, conversion);
+    return m_overlay.get();
+}
+
+void Screen::displayOverlay(const SDL_Rect& rect) {
+    if (!m_overlay)
+        return;
+    m_overlayShown = true;
+    m_overlayRect = rect;
+    render();
+}
+
+void Screen::hideOverlay() {
+    if (!overlayShown()) {
+        m_overlayShown = false;
+        return;
+    }
+    m_overlayShown = false;
+    render();
+}
+
+void Screen::closeOverlay() {
+    hideOverlay();
+    m_overlay.reset();
 }
 
 bool Screen::writePresentedPng(const std::string& path, std::string& error) const {

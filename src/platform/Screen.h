@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/GammaRamp.h"
+#include "platform/YuvOverlay.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,10 @@ enum class PresentationMode { Fullscreen, Windowed, Headless, Offscreen };
 // rectangle is the source rectangle of the final draw. A present that changes nothing (no rectangle,
 // the same ramp and view, and a window that was not uncovered or resized meanwhile) is skipped: a
 // still picture costs no upload and no draw.
+//
+// A movie shows through the overlay: a YV12 picture drawn over the screen's own picture in a
+// rectangle of its own, unaffected by the gamma ramp and the camera, as a video overlay of the
+// graphics card was.
 class Screen final : public GammaControl {
 public:
     static constexpr int kWidth = 800;
@@ -88,6 +93,20 @@ public:
     // Number of presents so far: flips, and the updates that changed something.
     uint64_t presentCount() const { return m_presentCount; }
 
+    // The overlay: a new one of `width` x `height` replaces the one before (which is closed). It is
+    // not drawn until it is displayed. Null, and no overlay, when it cannot be made.
+    YuvOverlay* openOverlay(int width, int height, SDL_YUV_CONVERSION_MODE conversion);
+    YuvOverlay* overlay() const { return m_overlay.get(); }
+    // From now on the overlay's picture is drawn scaled into `rect` (screen pixels; what lies outside
+    // the screen is cut off) over the screen's picture; presents at once. Nothing without an overlay.
+    void displayOverlay(const SDL_Rect& rect);
+    bool overlayShown() const { return m_overlay && m_overlayShown; }
+    SDL_Rect overlayRect() const { return m_overlayRect; }
+    // The overlay is no longer drawn; when it was, the picture under it is presented at once.
+    void hideOverlay();
+    // Hides the overlay and destroys it.
+    void closeOverlay();
+
 private:
     Screen() = default;
     // Notes the window events after which the window must be drawn again although the picture is
@@ -96,6 +115,7 @@ private:
     void uploadRect(const SDL_Rect& rect);
     void render();
     void rebuildGammaTable();
+    void drawOverlayInto(std::vector<uint8_t>& rgb) const;
     uint16_t gammaPixel(uint16_t pixel) const { return m_gammaTable.empty() ? pixel : m_gammaTable[pixel]; }
 
     PresentationMode m_mode = PresentationMode::Headless;
@@ -123,6 +143,10 @@ private:
     bool m_gammaChanged = false;
 
     uint64_t m_presentCount = 0;
+
+    std::unique_ptr<YuvOverlay> m_overlay;
+    bool m_overlayShown = false;
+    SDL_Rect m_overlayRect{0, 0, 0, 0};
 };
 
 } // namespace qm

@@ -70,8 +70,23 @@ PyObject* SetReverb(EngineCall& call) {
     return EngineCall::None();
 }
 
+// StartAvi(movie, sound): plays the movie with the sound resource as its clock and waits until it
+// ends, with the player's input blocked meanwhile (a click then skips the movie). A movie that cannot
+// be played returns at once and blocks nothing.
 PyObject* StartAvi(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (!g_game || !g_game->StartVideo(call.text(0).c_str(), call.text(1).c_str()))
+        return EngineCall::None();
+    ScriptHost& host = call.host();
+    g_game->ChangeInputBlock(true);
+    // The frame that finds the movie over gives this script its turn.
+    while (g_game->isVideoPlaying()) {
+        if (!host.YieldTurn())
+            break; // a module's top-level code: the movie plays after the import, unwaited
+    }
+    // A skipped movie is no reason to give up: the script goes on normally.
+    host.cancel = false;
+    g_game->ChangeInputBlock(false);
+    return EngineCall::None();
 }
 
 PyObject* Block(EngineCall& call) {

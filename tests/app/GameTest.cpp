@@ -5,6 +5,7 @@
 #include "media/Display.h"
 #include "media/SceneFixtures.h"
 #include "media/VideoPlayer.h"
+#include "platform/InputTranslator.h"
 #include "script/ScriptTestHost.h"
 #include "world/AnimationStage.h"
 #include "world/HeroRoster.h"
@@ -166,6 +167,23 @@ TEST_F(GameTest, AMovieTakesTheFramesUntilItEndsAndAClickStopsIt) {
     EXPECT_EQ(roster.updates, 1);
     EXPECT_EQ(player.calls,
               (std::vector<std::string>{"start intro.avi intro.wav", "stop", "frame", "frame", "free"}));
+}
+
+TEST_F(GameTest, AMinimisedWindowHoldsTheMovieAndItsReturnClearsTheScreenUnderIt) {
+    enter(addLevel("withMovie"));
+    ScriptedPlayer player;
+    player.frames = 5;
+    g_video = &player;
+    ASSERT_TRUE(game.StartVideo("intro.avi", "intro.wav"));
+    game.Update();
+    SetApplicationActive(false);
+    game.Update();
+    game.Update();
+    SetApplicationActive(true);
+    game.Update();
+    EXPECT_EQ(player.calls,
+              (std::vector<std::string>{"start intro.avi intro.wav", "frame", "clear", "frame"}));
+    EXPECT_TRUE(game.isVideoPlaying());
 }
 
 } // namespace

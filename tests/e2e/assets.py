@@ -103,3 +103,55 @@ def build_mult(path, part, frames):
         with open(os.path.join(folder, "frames.txt"), "w", encoding="ascii") as out:
             out.write("\n".join(lines) + "\n")
         subprocess.run(["qm-mult", "build", folder, path], check=True)
+
+
+def i420_frame(width, height, quadrants, u, v):
+    """One uncompressed 4:2:0 picture (I420: luma, then U, then V) of four flat quadrants of the given
+    lumas (top left, top right, bottom left, bottom right) and one colour (u, v) throughout."""
+    half_w, half_h = width // 2, height // 2
+    rows = []
+    for y in range(height):
+        top = y < half_h
+        left, right = (quadrants[0], quadrants[1]) if top else (quadrants[2], quadrants[3])
+        rows.append(bytes([left]) * half_w + bytes([right]) * (width - half_w))
+    chroma = ((width + 1) // 2) * ((height + 1) // 2)
+    return b"".join(rows) + bytes([u]) * chroma + bytes([v]) * chroma
+
+
+def write_avi(path, width, height, fps, frames, audio=False):
+    """An AVI file of uncompressed I420 pictures (`frames`: their bytes, as i420_frame makes them), every
+    one a key frame; `audio` adds a stream of silent 8-bit PCM sound, 22050 Hz mono."""
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+
+    def chunk(tag, body):
+        return tag + struct.pack("<I", len(body)) + body + (b"\0" if len(body) % 2 else b"")
+
+    def riff_list(kind, tag, body):
+        return kind + struct.pack("<I", len(body) + 4) + tag + body
+
+    frame_bytes = len(frames[0]) if frames else 0
+    streams = 2 if audio else 1
+    avih = struct.pack("<IIIIIIIIII4I", 1000000 // fps, frame_bytes * fps, 0, 0x10, len(frames), 0, streams,
+                       frame_bytes, width, height, 0, 0, 0, 0)
+    video_strh = struct.pack("<4s4sIHHIIIIIIIIhhhh", b"vids", b"I420", 0, 0, 0, 0, 1, fps, 0, len(frames),
+                             frame_bytes, 0xFFFFFFFF, 0, 0, 0, width, height)
+    # YUV pictures are stored top row first whatever the height's sign.
+    video_strf = struct.pack("<IiiHH4sIiiII", 40, width, height, 1, 12, b"I420", frame_bytes, 0, 0, 0, 0)
+    header = chunk(b"avih", avih) + riff_list(b"LIST", b"strl", chunk(b"strh", video_strh) + chunk(b"strf", video_strf))
+    silence = bytes([128]) * 2205
+    if audio:
+        audio_strh = struct.pack("<4s4sIHHIIIIIIIIhhhh", b"auds", b"\0\0\0\0", 0, 0, 0, 0, 1, 22050, 0,
+                                 len(silence), len(silence), 0xFFFFFFFF, 1, 0, 0, 0, 0)
+        audio_strf = struct.pack("<HHIIHHH", 1, 1, 22050, 22050, 1, 8, 0)
+        header += riff_list(b"LIST", b"strl", chunk(b"strh", audio_strh) + chunk(b"strf", audio_strf))
+
+    movi, index = b"", b""
+    packets = [(b"00dc", frame) for frame in frames]
+    if audio:
+        packets.insert(1, (b"01wb", silence))
+    for tag, body in packets:
+        index += struct.pack("<4sIII", tag, 0x10, 4 + len(movi), len(body))
+        movi += chunk(tag, body)
+    body = riff_list(b"LIST", b"hdrl", header) + riff_list(b"LIST", b"movi", movi) + chunk(b"idx1", index)
+    with open(path, "wb") as out:
+        out.write(riff_list(b"RIFF", b"AVI ", body))

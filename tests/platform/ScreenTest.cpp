@@ -2,6 +2,9 @@
 
 #include "support/SdlTestEnvironment.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace qm {
@@ -132,6 +135,66 @@ TEST(Screen, AWindowSwitchesToFullScreenAndBack) {
     headless->toggleFullScreen();
     EXPECT_EQ(headless->mode(), PresentationMode::Headless) << "nothing to switch headless";
     EXPECT_FALSE(headless->waitsForRetrace());
+}
+
+// A movie's overlay: what screenshots show of it is what the renderer drew, at its own size, scaled up
+// over the whole screen, and cut at the screen's edge; hiding it brings back the picture under it.
+TEST(Screen, TheOverlayIsPresentedAsTheRendererDrawsIt) {
+    test::UseSdlVideo();
+    auto screen = Screen::Open(PresentationMode::Headless, ScreenFormat::Rgb565, 1);
+    ASSERT_TRUE(screen);
+    SDL_FillRect(screen->surface(), nullptr, 0x001F);
+    screen->flip();
+
+    // Odd sizes, and a picture with detail in every plane.
+    YuvOverlay* overlay = screen->openOverlay(101, 75, SDL_YUV_CONVERSION_BT601);
+    ASSERT_NE(overlay, nullptr) << SDL_GetError();
+    EXPECT_FALSE(screen->overlayShown()) << "not drawn before it is displayed";
+    EXPECT_EQ(overlay->chromaWidth(), 51);
+    for (int y = 0; y < overlay->height(); ++y)
+        for (int x = 0; x < overlay->width(); ++x)
+            overlay->plane(YuvOverlay::kLuma)[y * overlay->pitch(YuvOverlay::kLuma) + x] =
+                uint8_t(16 + (x * 7 + y * 3) % 220);
+    for (int y = 0; y < overlay->chromaHeight(); ++y) {
+        for (int x = 0; x < overlay->chromaWidth(); ++x) {
+            overlay->plane(YuvOverlay::kU)[y * overlay->pitch(YuvOverlay::kU) + x] = uint8_t(40 + x * 3);
+            overlay->plane(YuvOverlay::kV)[y * overlay->pitch(YuvOverlay::kV) + x] = uint8_t(60 + y * 4);
+        }
+    }
+    overlay->upload();
+
+    SDL_Renderer* renderer = SDL_GetRenderer(screen->window());
+    for (const SDL_YUV_CONVERSION_MODE conversion :
+         {SDL_YUV_CONVERSION_BT601, SDL_YUV_CONVERSION_JPEG, SDL_YUV_CONVERSION_BT709}) {
+        ASSERT_TRUE(overlay->setConversion(conversion));
+        for (const SDL_Rect rect :
+             {SDL_Rect{0, 0, 800, 600}, SDL_Rect{350, 262, 101, 75}, SDL_Rect{-30, 520, 150, 110}}) {
+            SCOPED_TRACE("matrix " + std::to_string(conversion) + " in " + std::to_string(rect.x) + "," +
+                         std::to_string(rect.y) + " " + std::to_string(rect.w) + "x" +
+                         std::to_string(rect.h));
+            const uint64_t presents = screen->presentCount();
+            screen->displayOverlay(rect);
+            EXPECT_EQ(screen->presentCount(), presents + 1) << "displaying presents at once";
+            std::vector<uint8_t> drawn(800 * 600 * 3);
+            ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, drawn.data(), 800 * 3),
+                      0)
+                << SDL_GetError();
+            const std::vector<uint8_t> shown = screen->presentedRgb();
+            size_t differing = 0; // colour components
+            for (size_t i = 0; i < shown.size(); ++i)
+                differing += shown[i] != drawn[i];
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+
+    const uint64_t presents = screen->presentCount();
+    screen->hideOverlay();
+    EXPECT_EQ(screen->presentCount(), presents + 1) << "the picture under it is presented at once";
+    EXPECT_EQ(screen->presentedRgb()[(599 * 800 + 10) * 3 + 2], 255);
+    screen->displayOverlay({0, 0, 800, 600});
+    screen->closeOverlay();
+    EXPECT_EQ(screen->overlay(), nullptr);
+    EXPECT_EQ(screen->presentedRgb()[2], 255);
 }
 
 } // namespace

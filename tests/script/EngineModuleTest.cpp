@@ -56,7 +56,7 @@ TEST_F(EngineModuleTest, FunctionsNotBuiltYetSaySoByName) {
         "RetGame",    "GetState",  "SetWParam",    "GetOption",  "SetOption",    "SetSurfaces",
         "SetSurface", "AddHero",   "ReloadBase",   "Goto",       "Goto1",        "GotoPortal",
         "Setxy",      "StopHero",  "SetRadius",    "Primary",    "Link",         "Unlink",
-        "SetLink",    "GetHeroes", "PlaySound",    "StartMusic", "SetReverb"};
+        "SetLink",    "GetHeroes", "PlaySound",    "StartMusic", "SetReverb",    "StartAvi"};
     for (const EngineFunction& function : EngineFunctionTable()) {
         if (built.count(function.name))
             continue;
