@@ -4,6 +4,8 @@
 #include "app/MainLoop.h"
 #include "app/PollEvents.h"
 #include "app/Runtime.h"
+#include "app/SavedGames.h"
+#include "app/TimerTable.h"
 #include "media/Display.h"
 #include "media/FfmpegVideoPlayer.h"
 #include "media/MusicTrack.h"
@@ -16,6 +18,7 @@
 #include "platform/GamePaths.h"
 #include "platform/InstallLayout.h"
 #include "platform/Log.h"
+#include "platform/PlayerFiles.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
 #include "platform/Trace.h"
@@ -135,6 +138,8 @@ bool Application::prepare(const std::vector<std::string>& args, int& exitStatus)
         return false;
     }
     LogVerbose("game folder %s", fs::current_path(ec).c_str());
+    // Saved games and the options go to the player's own folder when the game folder is not writable.
+    SetPlayerFolders(DefaultPlayerFolders(fs::current_path(ec)));
     if (!InstallSettings().loadFile(ResolveGamePath("quillmark.ini")))
         LogVerbose("no quillmark.ini in the game folder");
     for (const auto& [name, value] : m_options.settings)
@@ -234,6 +239,9 @@ void Application::startUp() {
     auto* heroes = new HeroList; // lives until the process ends
     g_game->attachHeroes(heroes);
     g_display->setPrimaryHeroView(heroes);
+    // The scripts' timers and the saved games, which live as long as the game.
+    g_game->attachTimers(new TimerTable);
+    g_game->attachSavedGames(new SavedGames);
     g_music = new MusicTrack(readOption);
     // Movies show through the screen's overlay, filling the screen unless "HWAccel" is off. A step
     // whose picture is not yet due pauses briefly on the wall clock; under a fixed step the frame

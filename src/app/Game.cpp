@@ -367,6 +367,36 @@ void Game::StartNewGame() {
     if (m_timers)
         m_timers->clear();
     m_gameStarted = 1;
+    endScriptsAndSounds();
+    destroyLevels();
+    if (m_heroes)
+        m_heroes->discardAll();
+    if (g_display)
+        g_display->resetLevel();
+    endWaitForOldGame();
+    LoadOptions();
+    EnterLevel(kInitLevel);
+}
+
+void Game::BeginLoadedGame() {
+    m_pendingRequest[0] = '\0';
+    m_talkChoiceMode = 0;
+    // The block is lifted at once: the pointer that it hid shows again, as the last Block(0) would
+    // have shown it.
+    if (m_inputBlockCount > 0 && g_display)
+        g_display->Show(kCursorObject);
+    m_inputBlockCount = 0;
+    m_currentLevel = nullptr;
+    endScriptsAndSounds();
+    if (m_heroes)
+        m_heroes->discardAll();
+    destroyLevels();
+    if (g_display)
+        g_display->resetHover();
+    endWaitForOldGame();
+}
+
+void Game::endScriptsAndSounds() {
     DrainScript();
     if (scripts())
         scripts()->ReloadScriptModules();
@@ -374,17 +404,27 @@ void Game::StartNewGame() {
         g_sound->stopAll();
     if (g_music)
         g_music->reset();
-    destroyLevels();
-    if (m_heroes)
-        m_heroes->discardAll();
-    if (g_display)
-        g_display->resetLevel();
+}
+
+void Game::endWaitForOldGame() {
     // A script that still waits for an animation of the old game finds it gone at this hand-over and
     // ends before the new game's scripts run (they would otherwise run inside it, cancelled).
     if (scripts() && scripts()->busy)
         scripts()->CallScript(nullptr);
-    LoadOptions();
-    EnterLevel(kInitLevel);
+}
+
+void Game::AdoptLoadedLevels(std::vector<std::unique_ptr<Level>> levels,
+                             const std::string& currentLevelName) {
+    for (std::unique_ptr<Level>& level : levels) {
+        if (m_levelCount >= kMaxLevels)
+            break; // a saved game holds at most as many as the game can
+        Level* adopted = level.release();
+        m_levels[size_t(m_levelCount++)] = adopted;
+        adopted->TakePlaceInGame();
+        if (adopted->isMenu() && !m_menuLevel)
+            m_menuLevel = adopted;
+    }
+    CopyToField(m_currentLevelName, sizeof m_currentLevelName, currentLevelName);
 }
 
 void Game::ResumeLoadedLevel() {

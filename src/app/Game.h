@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,15 @@ public:
     // `levelFollows`: the request names the level to go to, so the menu's picture is not restored.
     void ReturnFromMenu(bool levelFollows);
     void StartNewGame();
+    // The start of loading a saved game, once the file has been read and checked: no request, no input
+    // block (the pointer shows again), no talk choice, no current level; the waiting script is ended,
+    // the scripts are reloaded, every sound stops, the music is reset, and every hero and level is
+    // discarded. The timers, the options and the display's own objects stay.
+    void BeginLoadedGame();
+    // The levels read from a saved game become the game's, in their order: each imports its module,
+    // the one named "Menu" becomes the menu level (without one there is none until the menu is
+    // opened), and `currentLevelName` becomes the current level's name (ResumeLoadedLevel follows).
+    void AdoptLoadedLevels(std::vector<std::unique_ptr<Level>> levels, const std::string& currentLevelName);
     // The end of loading a saved game, once its levels and the name of the current one are read: the
     // level of that name becomes current, the display takes its objects and the level is made ready
     // (Level::ReadyAfterLoad, which ends with its "OnLoad"). Nothing is current when no level has
@@ -120,6 +130,8 @@ public:
 
     // --- Levels ---
     Level* FindLevel(const char* name) const;
+    // Level `index` in the order of first visit (0 to levelCount() - 1).
+    Level* level(int32_t index) const { return m_levels[size_t(index)]; }
     // The current level's animation of that name, or null.
     Animation* FindAnimation(const char* name) const;
     Level* currentLevel() const { return m_currentLevel; }
@@ -141,7 +153,9 @@ public:
     HeroRoster* heroes() const { return m_heroes; }
     void attachHeroes(HeroRoster* heroes) { m_heroes = heroes; }
     void attachTimers(ScriptTimers* timers) { m_timers = timers; }
+    ScriptTimers* timers() const { return m_timers; }
     void attachSavedGames(SavedGameLoader* savedGames) { m_savedGames = savedGames; }
+    SavedGameLoader* savedGames() const { return m_savedGames; }
 
 private:
     // Carries out the pending request; returns its kind.
@@ -149,6 +163,11 @@ private:
     void applyPendingCaption();
     bool anyHeroWalking() const;
     void destroyLevels();
+    // The first steps of a new or loaded game: the waiting script is ended, the scripts reloaded,
+    // every sound stopped and the music reset.
+    void endScriptsAndSounds();
+    // Once the old game's levels are gone, a script that still waited for one of its animations ends.
+    void endWaitForOldGame();
 
     // Fields in the order of the game's data model.
     int32_t m_levelCount = 0;

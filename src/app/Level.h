@@ -6,11 +6,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace qm {
 
 class Animation;
+class RecordIo;
 class SceneObject;
 
 // One place of the game (a room, a street, the menu), named after the script module that drives it.
@@ -87,6 +90,21 @@ public:
     // BShift: stores the fixed scroll (-1 for none) and hands it to the display at once.
     void SetFixedScroll(int32_t x);
 
+    // --- Saved games ---
+    // The level's record: name, background and mask (counted texts), the three perspective values,
+    // the fixed scroll, the scene objects (count, then each record with its kind code), the
+    // animations (count, then each record), the entry points (count, then 28 bytes each). False when
+    // the file refuses bytes.
+    bool Save(std::FILE* file);
+    // Reads a level's record into a new level, which has no module yet and touches nothing of the
+    // running game: its scene objects are made by their kind codes (0, 1, 2, 7 and 8; the kinds that a
+    // level holds). Null, with the reason in `error`, when the record ends early, holds a count out of
+    // its range, an unknown kind code or a damaged object or animation.
+    static std::unique_ptr<Level> ReadSaved(std::FILE* file, std::string& error);
+    // A level read back from a saved game takes its place in the game: its module is imported (and
+    // becomes the current module), and its animations take up where they were (resources, talks).
+    void TakePlaceInGame();
+
     const char* name() const { return m_name; }
     bool isMenu() const;
     const char* background() const { return m_background; }
@@ -102,6 +120,10 @@ public:
     const EntryPoint& entryPoint(int32_t index) const { return m_entryPoints[size_t(index)]; }
 
 private:
+    Level() = default; // a level that a saved record is read into
+    // An entry point's 28 bytes: the name field as it is, then x and y.
+    static void transferEntryPoint(RecordIo& io, EntryPoint& entry);
+
     // Owned: deleted with the level. The display borrows the objects while the level is current.
     int32_t m_objectCount = 0;
     std::array<SceneObject*, kMaxObjects> m_objects{};

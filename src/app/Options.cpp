@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "platform/PlayerFiles.h"
+
 #include <cstdio>
 
 namespace qm {
@@ -40,11 +42,11 @@ void Options::setDefaults() {
     m_subtitles = 1;
 }
 
-bool Options::load(const std::string& path) {
+bool Options::load(const std::string& name) {
     setDefaults();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = std::fopen(PlayerFileForReading(name).c_str(), "rb");
     if (!file)
-        return save(path);
+        return save(name);
     uint8_t bytes[kFileSize];
     const size_t got = std::fread(bytes, 1, sizeof bytes, file);
     std::fclose(file);
@@ -55,23 +57,20 @@ bool Options::load(const std::string& path) {
     return true;
 }
 
-bool Options::save(const std::string& path) const {
+bool Options::save(const std::string& name) const {
     uint8_t bytes[kFileSize];
     for (int32_t slot = 0; slot < kSlotCount; ++slot)
         putInt32(bytes + slot * 4, m_slots[size_t(slot)]);
     bytes[20] = m_subtitles;
 
-    const std::string temporary = path + ".new";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    std::string error;
+    const std::string path = PlayerFileForWriting(name, error);
+    return !path.empty() && WriteWholeFile(
+                                path,
+                                [&bytes](std::FILE* file) {
+                                    return std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
+                                },
+                                error);
 }
 
 } // namespace qm

@@ -7,7 +7,8 @@
 namespace qm {
 
 // The player's settings, kept by the game in six slots and on disk in "options.cfg" in the game
-// folder: 21 bytes, the five 32-bit little-endian slots 0 to 4, then the subtitles flag as one byte.
+// folder (or the player's own folder when the game folder is not writable, see PlayerFiles.h): 21 bytes, the
+// five 32-bit little-endian slots 0 to 4, then the subtitles flag as one byte.
 //   0  volume of ordinary sounds (0..255)        3  kept for the scripts; the engine gives it no meaning
 //   1  volume of sounds whose file begins "ef"   4  hero animation speed in percent
 //   2  full music volume                         5  subtitles on (1) or off (0)
@@ -31,14 +32,17 @@ public:
     // 128, 128, 128, 50, 100 and subtitles on.
     void setDefaults();
 
-    // Reads the file. A missing file gives the defaults and is created with them; a file shorter than
-    // 21 bytes gives the defaults for the slots it does not cover. The flag byte is kept as the file
-    // holds it (any non-zero byte reads as on), so that saving another slot writes it back unchanged. Returns
-    // false when the file could neither be read nor created (the values in memory are then the defaults).
-    bool load(const std::string& path = kFileName);
-    // Writes all six slots at once: a temporary file beside it, then a rename, so that a failure never
-    // leaves a cut file behind. Returns false (and changes nothing on disk) when that fails.
-    bool save(const std::string& path = kFileName) const;
+    // Reads the file `name`, a player file (PlayerFiles.h): the player's copy first, then the game
+    // folder's; an absolute path as it is. A missing file gives the defaults and is created with them;
+    // a file shorter than 21 bytes gives the defaults for the slots it does not cover. The flag byte is
+    // kept as the file holds it (any non-zero byte reads as on), so that saving another slot writes it
+    // back unchanged. Returns false when the file could neither be read nor created (the values in
+    // memory are then the defaults).
+    bool load(const std::string& name = kFileName);
+    // Writes all six slots at once, where the player file rule puts `name`: a temporary file beside
+    // it, then a rename, so that a failure never leaves a cut file behind. Returns false (and changes nothing
+    // on disk) when that fails.
+    bool save(const std::string& name = kFileName) const;
 
     bool subtitlesOn() const { return m_subtitles != 0; }
 

@@ -8,6 +8,7 @@
 #include "media/SubtitleTable.h"
 #include "platform/FrameClock.h"
 #include "platform/GamePaths.h"
+#include "platform/PlayerFiles.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
 #include "platform/WallClock.h"
@@ -439,37 +440,92 @@ bool Display::save(std::FILE* file) {
     return io.ok();
 }
 
-bool Display::load(std::FILE* file) {
-    if (std::fseek(file, long(kThumbnailBytes), SEEK_CUR) != 0)
+std::vector<ObjectKind> Display::savedObjectKinds() const {
+    std::vector<ObjectKind> kinds;
+    for (int32_t i = 0; i < m_ownCount; ++i) {
+        const ObjectKind kind = m_objects[size_t(i)]->Kind();
+        if (kind == ObjectKind::Toolbar || kind == ObjectKind::Stable)
+            kinds.push_back(kind);
+    }
+    return kinds;
+}
+
+bool Display::ReadSaved(std::FILE* file, std::span<const ObjectKind> kinds, DisplaySavedBlock& block,
+                        std::string& error) {
+    block.objects.clear();
+    std::vector<uint8_t> thumbnail(kThumbnailBytes);
+    if (std::fread(thumbnail.data(), 1, thumbnail.size(), file) != thumbnail.size()) {
+        error = "the file ends inside the thumbnail";
         return false;
+    }
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        RecordIo io(file, RecordDirection::Read);
+        int32_t code = -1;
+        io.i32(code);
+        if (!io.ok()) {
+            error = "the display's section ends early";
+            return false;
+        }
+        if (code != int32_t(kinds[i])) {
+            error = "the display's object " + std::to_string(i + 1) + " has the kind code " +
+                    std::to_string(code) + " where the game has one of kind " +
+                    std::to_string(int32_t(kinds[i])) + " (the game was saved with other screen objects)";
+            return false;
+        }
+        std::unique_ptr<SceneObject> object;
+        if (kinds[i] == ObjectKind::Toolbar)
+            object = std::make_unique<Toolbar>();
+        else
+            object = std::make_unique<StableObject>();
+        if (!object->Load(file)) {
+            error = "the display's object " + std::to_string(i + 1) + " has a damaged record";
+            return false;
+        }
+        block.objects.push_back(std::move(object));
+    }
+    char name[SceneObject::kNameBytes] = {};
+    RecordIo io(file, RecordDirection::Read);
+    io.text(name, sizeof name);
+    if (!io.ok()) {
+        error = "the display's section ends early";
+        return false;
+    }
+    block.currentToolbar = name;
+    return true;
+}
+
+void Display::restoreSaved(DisplaySavedBlock& block) {
     std::array<Toolbar*, kMaxToolbars> restored{};
     int32_t restoredCount = 0;
-    for (int32_t i = 0; i < m_ownCount; ++i) {
+    size_t next = 0;
+    for (int32_t i = 0; i < m_ownCount && next < block.objects.size(); ++i) {
         SceneObject* object = m_objects[size_t(i)];
         const ObjectKind kind = object->Kind();
         if (kind != ObjectKind::Toolbar && kind != ObjectKind::Stable)
             continue;
-        RecordIo io(file, RecordDirection::Read);
-        int32_t code = -1;
-        io.i32(code);
-        if (!io.ok() || code != int32_t(kind) || !object->Load(file))
-            return false;
+        object->TakeSavedFields(*block.objects[next++]);
         if (kind == ObjectKind::Toolbar && restoredCount < kMaxToolbars)
             restored[size_t(restoredCount++)] = static_cast<Toolbar*>(object);
     }
     m_toolbars = restored;
     m_toolbarCount = restoredCount;
-    char name[SceneObject::kNameBytes] = {};
-    RecordIo io(file, RecordDirection::Read);
-    io.text(name, sizeof name);
     m_currentToolbar = nullptr;
     for (int32_t i = 0; i < m_toolbarCount; ++i) {
-        if (std::strcmp(m_toolbars[size_t(i)]->name(), name) == 0) {
+        if (std::strcmp(m_toolbars[size_t(i)]->name(), block.currentToolbar.c_str()) == 0) {
             m_currentToolbar = m_toolbars[size_t(i)];
             break;
         }
     }
-    return io.ok();
+}
+
+bool Display::load(std::FILE* file) {
+    DisplaySavedBlock block;
+    std::string error;
+    const std::vector<ObjectKind> kinds = savedObjectKinds();
+    if (!ReadSaved(file, kinds, block, error))
+        return false;
+    restoreSaved(block);
+    return true;
 }
 
 // --- Text panels ---
@@ -729,7 +785,7 @@ int32_t Display::DoScreenshot(const char* file, int32_t x, int32_t y) {
         takeThumbnail();
         return 0;
     }
-    std::FILE* in = std::fopen(ResolveGamePath(file).c_str(), "rb");
+    std::FILE* in = std::fopen(PlayerFileForReading(file).c_str(), "rb");
     if (!in)
         return 0;
     std::vector<uint8_t> pixels(kThumbnailBytes);

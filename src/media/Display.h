@@ -4,11 +4,17 @@
 #include "media/FrameCache.h"
 #include "media/FrameComposer.h"
 #include "media/GammaFade.h"
+#include "world/ObjectKind.h"
+#include "world/SceneObject.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -19,12 +25,19 @@ namespace qm {
 class Animation; // a named frame player (world/Animation.h)
 class ChoiceList;
 class PrimaryHeroView;
-class SceneObject;
 class Screen;
 class StableObject;
 class TextLabel;
 class Toolbar;
 struct ImageResource;
+
+// The display's block of a saved game, read back but not yet restored: the records of the own
+// screen-fixed objects and toolbars, each read into a new object of its class, and the name of the
+// toolbar that was current.
+struct DisplaySavedBlock {
+    std::vector<std::unique_ptr<SceneObject>> objects;
+    std::string currentToolbar;
+};
 
 // What the display asks of the animations in its cursor and toolbar lists. The animation code
 // installs it; while a hook is missing, the display does without that step.
@@ -147,8 +160,20 @@ public:
     // The display's block: the thumbnail taken last, the saved records of the own screen-fixed
     // objects and toolbars (kinds 2 and 5, in list order), the current toolbar's name.
     bool save(std::FILE* file);
-    // Reads the block back into the same own objects (the file must have been written with the same
-    // objects; a kind that does not match stops the load with false). The thumbnail is skipped.
+    // The kinds of the own objects whose records the block holds, in list order. A block can only be
+    // read back for objects of the same kinds: the records carry no count.
+    std::vector<ObjectKind> savedObjectKinds() const;
+    // Reads a block (written for own objects of `kinds`) into `block`, touching no display: the
+    // thumbnail is skipped, each record is read into a new object of its kind. False, with the reason
+    // in `error`, when the block ends early, a record is damaged or its kind code is not the one
+    // expected (the block was written with other objects).
+    static bool ReadSaved(std::FILE* file, std::span<const ObjectKind> kinds, DisplaySavedBlock& block,
+                          std::string& error);
+    // Restores a block that ReadSaved read for this display's savedObjectKinds(): each own object
+    // takes the fields of its record, the toolbars among them become the toolbar list, and the
+    // toolbar of the saved name (none when absent) the current one.
+    void restoreSaved(DisplaySavedBlock& block);
+    // ReadSaved and restoreSaved: nothing changes unless the whole block reads.
     bool load(std::FILE* file);
 
     // --- Text panels ---

@@ -47,17 +47,27 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }
 
 std::string ResolveGamePath(std::string_view name) {
+    return ResolveGamePathIn("", name);
+}
+
+std::string ResolveGamePathIn(const std::string& folder, std::string_view name) {
     std::string path(name);
     for (char& c : path) {
         if (c == '\\')
             c = '/';
     }
-    if (path.empty() || exists(path))
-        return path;
+    // The folder is a path of this system: it is taken as it is, only the name's components are
+    // looked up without regard to case.
+    std::string result;
+    if (!folder.empty() && !path.empty() && path.front() != '/')
+        result = folder + (folder.back() == '/' ? "" : "/");
+    if (path.empty() || exists(result + path))
+        return result + path;
 
     std::vector<std::string> components;
     size_t start = 0;
-    bool absolute = path.front() == '/';
+    if (path.front() == '/')
+        result = "/";
     while (start <= path.size()) {
         size_t slash = path.find('/', start);
         if (slash == std::string::npos)
@@ -67,7 +77,6 @@ std::string ResolveGamePath(std::string_view name) {
         start = slash + 1;
     }
 
-    std::string result = absolute ? "/" : "";
     bool resolving = true;
     for (size_t i = 0; i < components.size(); ++i) {
         const std::string& component = components[i];

@@ -12,6 +12,9 @@ namespace qm {
 // without regard to (ASCII) case. Components that match nothing are kept as written, so the result
 // is also the right path for creating a new file.
 std::string ResolveGamePath(std::string_view name);
+// The same for a name relative to `folder` (a path of this system, used as it is) instead of the
+// current folder; an absolute name ignores the folder.
+std::string ResolveGamePathIn(const std::string& folder, std::string_view name);
 
 // Case-insensitive (ASCII) comparison of two names, as the game's data expects.
 bool EqualsNoCase(std::string_view a, std::string_view b);

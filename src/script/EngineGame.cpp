@@ -1,8 +1,11 @@
 #include "app/Game.h"
 #include "app/Runtime.h"
+#include "app/SavedGameLoader.h"
+#include "app/ScriptTimers.h"
 #include "media/Display.h"
 #include "media/MusicPlayer.h"
 #include "media/SoundSystem.h"
+#include "platform/PlayerFiles.h"
 #include "script/EngineCall.h"
 #include "script/EngineFunctions.h"
 #include "script/EngineModule.h"
@@ -10,7 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
+#include <sys/stat.h>
 
 #include <Python.h>
 
@@ -121,12 +126,26 @@ PyObject* RetGame(EngineCall& call) {
     return EngineCall::None();
 }
 
+// Save(file): the whole game is written at once, inside this call. A save that fails is said on
+// standard error; the script goes on either way.
 PyObject* Save(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_game && g_game->savedGames())
+        g_game->savedGames()->saveGame(call.text(0).c_str());
+    return EngineCall::None();
 }
 
+// Load(file): the next frame loads the saved game. The request holds the file name whole or not at all:
+// a name cut to fit would load another file.
 PyObject* Load(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    const std::string request = "$" + call.text(0);
+    if (request.size() >= Game::kTextBytes) {
+        PyErr_Format(PyExc_ValueError, "engine.Load: a file name holds at most %d characters, not %zu",
+                     int(Game::kTextBytes) - 2, call.text(0).size());
+        return nullptr;
+    }
+    if (g_game)
+        g_game->RequestLevel(request.c_str(), "");
+    return EngineCall::None();
 }
 
 PyObject* GetState(EngineCall&) {
@@ -149,16 +168,38 @@ PyObject* SetOption(EngineCall& call) {
     return EngineCall::None();
 }
 
+// SetTimer(name, n): every n hundredths of a second "Click_" + name runs; a negative n removes the
+// timer, an empty name clears them all (at the next frame).
 PyObject* SetTimer(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    const std::string& name = call.text(0);
+    if (name.size() > ScriptTimers::kMaxNameLength) {
+        PyErr_Format(PyExc_ValueError, "engine.SetTimer: a timer name holds at most %d characters, not %zu",
+                     int(ScriptTimers::kMaxNameLength), name.size());
+        return nullptr;
+    }
+    if (g_game && g_game->timers())
+        g_game->timers()->set(name, ScriptTimers::IntervalOf(call.integer(1)));
+    return EngineCall::None();
 }
 
 PyObject* KillTimer(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    if (g_game && g_game->timers())
+        g_game->timers()->kill(call.text(0));
+    return EngineCall::None();
 }
 
+// IsFileExist(path): 1 when the file that the game would read by that name (the player's copy first)
+// opens for reading. A folder is no file.
 PyObject* IsFileExist(EngineCall& call) {
-    return RaiseNotBuilt(call);
+    const std::string path = PlayerFileForReading(call.text(0));
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return EngineCall::Integer(0);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return EngineCall::Integer(0);
+    std::fclose(file);
+    return EngineCall::Integer(1);
 }
 
 PyObject* DoScreenshot(EngineCall& call) {

@@ -493,18 +493,34 @@ PyObject* ScriptHost::ReadValue(std::FILE* file) {
     return ReadScriptValue(file);
 }
 
-void ScriptHost::SaveScriptState(std::FILE* file) {
+bool ScriptHost::SaveScriptState(std::FILE* file) {
     PythonScope python(*this);
     PyObject* modules = PyObject_GetAttrString(m_sysModule, "modules");
-    if (modules && PyDict_Check(modules))
-        SaveModuleState(modules, file);
+    bool written;
+    if (modules && PyDict_Check(modules)) {
+        written = SaveModuleState(modules, file);
+    } else {
+        const uint32_t end = 0; // no module table: an empty block
+        written = std::fwrite(&end, sizeof end, 1, file) == 1;
+    }
     Py_XDECREF(modules);
     PyErr_Clear();
+    return written;
 }
 
 bool ScriptHost::LoadScriptState(std::FILE* file) {
     PythonScope python(*this);
     return LoadModuleState(file);
+}
+
+bool ScriptHost::ReadScriptState(std::FILE* file, SavedScriptState& state) {
+    PythonScope python(*this);
+    return ReadModuleState(file, state);
+}
+
+void ScriptHost::RestoreScriptState(const SavedScriptState& state) {
+    PythonScope python(*this);
+    RestoreModuleState(state);
 }
 
 void ScriptHost::ReloadScriptModules() {

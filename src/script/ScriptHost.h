@@ -17,6 +17,8 @@
 
 namespace qm {
 
+class SavedScriptState;
+
 struct ScriptHostOptions {
     std::string gameDir;                  // the game's script modules; "error.log" is written here
     ScriptMode mode = ScriptMode::Legacy; // the `Scripts` install setting
@@ -86,8 +88,14 @@ public:
     // The value bridge (see ValueBridge.h); on whichever thread holds the turn.
     bool WriteValue(PyObject* value, std::FILE* file);
     PyObject* ReadValue(std::FILE* file);
-    void SaveScriptState(std::FILE* file);
+    // False when the file refused bytes.
+    bool SaveScriptState(std::FILE* file);
+    // Reads a block and stores it; a truncated or malformed block changes nothing and gives false.
     bool LoadScriptState(std::FILE* file);
+    // The two halves of LoadScriptState, for a saved game that is read completely before anything of
+    // the running game changes: reading touches no module, restoring imports and stores.
+    bool ReadScriptState(std::FILE* file, SavedScriptState& state);
+    void RestoreScriptState(const SavedScriptState& state);
     // Reloads module "init" and every module whose name begins with "level", so that their
     // variables return to what their source gives them. A module that fails to reload is a script
     // error.

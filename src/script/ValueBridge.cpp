@@ -297,47 +297,94 @@ bool SaveModuleState(PyObject* modules, std::FILE* file) {
     return writeU32(file, 0) && ok;
 }
 
-bool LoadModuleState(std::FILE* file) {
+SavedScriptState::~SavedScriptState() {
+    if (m_modules.empty())
+        return;
+    const PyGILState_STATE state = PyGILState_Ensure();
+    clear();
+    PyGILState_Release(state);
+}
+
+SavedScriptState& SavedScriptState::operator=(SavedScriptState&& other) noexcept {
+    if (this != &other) {
+        SavedScriptState old(std::move(*this));
+        m_modules = std::move(other.m_modules);
+    }
+    return *this;
+}
+
+void SavedScriptState::clear() {
+    for (Module& module : m_modules) {
+        for (Variable& variable : module.variables)
+            Py_CLEAR(variable.value);
+    }
+    m_modules.clear();
+}
+
+bool ReadModuleState(std::FILE* file, SavedScriptState& state) {
+    state.clear();
     for (;;) {
         uint32_t nameLength;
-        std::string moduleName;
+        SavedScriptState::Module module;
         if (!readU32(file, nameLength))
-            return false;
+            break;
         if (nameLength == 0)
             return true;
-        if (!readCountedBody(file, nameLength, moduleName))
-            return false;
-
-        PyObject* dict = nullptr;
-        PyObject* nameObject = latin1Object(moduleName);
-        PyObject* module = nameObject ? PyImport_Import(nameObject) : nullptr;
-        Py_XDECREF(nameObject);
-        if (module && PyModule_Check(module)) {
-            dict = PyModule_GetDict(module);
-        } else {
-            PyErr_Clear();
-            LogVerbose("saved variables of module %s dropped: it cannot be imported", moduleName.c_str());
-        }
-
+        if (!readCountedBody(file, nameLength, module.name))
+            break;
+        // The module goes into the state before its variables, so that a cut in the middle of them
+        // still releases those read.
+        state.modules().push_back(std::move(module));
+        std::vector<SavedScriptState::Variable>& variables = state.modules().back().variables;
+        bool ended = false;
         for (;;) {
             ValueRead status;
             PyObject* value = ReadScriptValue(file, &status);
-            if (status == ValueRead::EndMark)
+            if (status == ValueRead::EndMark) {
+                ended = true;
                 break;
-            std::string name;
-            if (status != ValueRead::Value || !readCounted(file, name)) {
-                Py_XDECREF(value);
-                Py_XDECREF(module);
-                return false;
             }
-            PyObject* key = dict ? latin1Object(name) : nullptr;
-            if (key && PyDict_SetItem(dict, key, value) < 0)
+            if (status != ValueRead::Value)
+                break;
+            variables.push_back({std::string(), value});
+            if (!readCounted(file, variables.back().name))
+                break;
+        }
+        if (!ended)
+            break;
+    }
+    state.clear();
+    return false;
+}
+
+void RestoreModuleState(const SavedScriptState& state) {
+    for (const SavedScriptState::Module& saved : state.modules()) {
+        PyObject* nameObject = latin1Object(saved.name);
+        PyObject* module = nameObject ? PyImport_Import(nameObject) : nullptr;
+        Py_XDECREF(nameObject);
+        if (!module || !PyModule_Check(module)) {
+            PyErr_Clear();
+            Py_XDECREF(module);
+            LogVerbose("saved variables of module %s dropped: it cannot be imported", saved.name.c_str());
+            continue;
+        }
+        PyObject* dict = PyModule_GetDict(module);
+        for (const SavedScriptState::Variable& variable : saved.variables) {
+            PyObject* key = latin1Object(variable.name);
+            if (!key || PyDict_SetItem(dict, key, variable.value) < 0)
                 PyErr_Clear();
             Py_XDECREF(key);
-            Py_DECREF(value);
         }
-        Py_XDECREF(module);
+        Py_DECREF(module);
     }
+}
+
+bool LoadModuleState(std::FILE* file) {
+    SavedScriptState state;
+    if (!ReadModuleState(file, state))
+        return false;
+    RestoreModuleState(state);
+    return true;
 }
 
 } // namespace qm

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -48,9 +50,46 @@ bool IsReloadedModuleName(std::string_view name);
 // characters, neither of the first two is an underscore, its value is not callable and has a record.
 bool SaveModuleState(PyObject* modules, std::FILE* file);
 
-// Reads a script-state block, importing each module named in it and storing its variables. The
-// variables of a module that cannot be imported are read and dropped. Returns false when the block
-// is truncated or malformed (the variables read before that point are kept).
+// A script-state block read back but not yet stored anywhere: each module's name with its variables'
+// names and values (owned references). Reading it touches no module, so a saved game can be checked
+// completely before the running game changes. Destroying it takes the interpreter lock for itself.
+class SavedScriptState {
+public:
+    struct Variable {
+        std::string name;
+        PyObject* value = nullptr; // owned
+    };
+    struct Module {
+        std::string name;
+        std::vector<Variable> variables;
+    };
+
+    SavedScriptState() = default;
+    ~SavedScriptState();
+    SavedScriptState(SavedScriptState&& other) noexcept : m_modules(std::move(other.m_modules)) {}
+    SavedScriptState& operator=(SavedScriptState&& other) noexcept;
+    SavedScriptState(const SavedScriptState&) = delete;
+    SavedScriptState& operator=(const SavedScriptState&) = delete;
+
+    const std::vector<Module>& modules() const { return m_modules; }
+    std::vector<Module>& modules() { return m_modules; }
+    // Drops every value (needs the interpreter lock).
+    void clear();
+
+private:
+    std::vector<Module> m_modules;
+};
+
+// Reads a script-state block into `state` without importing or changing any module. Returns false
+// when the block is truncated or malformed (`state` is then empty).
+bool ReadModuleState(std::FILE* file, SavedScriptState& state);
+
+// Stores the variables of a block that was read: each module named in it is imported and its
+// variables set in its dictionary. The variables of a module that cannot be imported are dropped.
+void RestoreModuleState(const SavedScriptState& state);
+
+// ReadModuleState, then RestoreModuleState: a truncated or malformed block changes nothing and gives
+// false.
 bool LoadModuleState(std::FILE* file);
 
 } // namespace qm

@@ -195,7 +195,9 @@ Animation::~Animation() {
         if (m_choiceStart != -1)
             closeChoice();
     }
-    if (!isTalk())
+    // Only an animation that fetched its resource gives it back: one read from a saved game that was
+    // refused never took it, and must not free what the running game's animations show.
+    if (!isTalk() && m_resource)
         releaseResource();
     if ((m_cues || m_currentList || m_currentEntry) && g_scripts) {
         PythonScope python(*g_scripts);
@@ -890,15 +892,22 @@ bool Animation::transfer(std::FILE* file, bool reading) {
     Py_CLEAR(m_currentEntry);
     m_paused = 0;
     m_waitMode = 0;
-    // A talk that was speaking goes on with the entry it was at.
-    if (m_running && m_index != -1 && m_cues && PyList_Check(m_cues)) {
-        m_currentList = Py_NewRef(m_cues);
-        if (m_index >= 0 && m_index < PyList_GET_SIZE(m_cues))
-            m_currentEntry = Py_NewRef(PyList_GET_ITEM(m_cues, m_index));
-    }
+    return true;
+}
+
+void Animation::resumeAfterLoad() {
     if (m_period >= 1)
         fetch();
-    return true;
+    // A talk that was speaking goes on with the entry it was at. Until now it has no line: one read
+    // from a saved game that is refused must not stop a line that the running game speaks.
+    if (!g_scripts || !m_running || m_index == -1 || !m_cues)
+        return;
+    PythonScope python(*g_scripts);
+    if (!PyList_Check(m_cues))
+        return;
+    Py_XSETREF(m_currentList, Py_NewRef(m_cues));
+    if (m_index >= 0 && m_index < PyList_GET_SIZE(m_cues))
+        Py_XSETREF(m_currentEntry, Py_NewRef(PyList_GET_ITEM(m_cues, m_index)));
 }
 
 // --- The lip-sync choice ---

@@ -133,10 +133,14 @@ public:
     // The record: name, resource name and end call (counted texts), lastFrame, frame, period, running,
     // loop, hold, the talk position, then 1 and the list as a script value, or 0 without a list.
     // Both run on whichever thread holds the turn (saving runs inside the script call of Save). Load
-    // is for an animation made empty (the default constructor); false when the file ends early or holds
-    // a damaged value.
+    // is for an animation made empty (the default constructor) and touches nothing outside it (a
+    // saved game is read completely before it replaces the running one); false when the file ends
+    // early or holds a damaged value.
     bool save(std::FILE* file);
     bool load(std::FILE* file);
+    // Once its level has become part of the game, a loaded animation takes up where it was: a frame
+    // animation fetches its resource, a talk that was speaking goes on with the entry it was at.
+    void resumeAfterLoad();
 
     // --- The lip-sync choice ---
     // The frame offset (1, 2 or 3) that a mouth code (0 to 3) gives. Code 1 alternates through one

@@ -11,6 +11,7 @@
 #include "world/Hero.h"
 #include "world/RecordIo.h"
 #include "world/Rounding.h"
+#include "world/SavedHeroes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -515,49 +516,68 @@ bool HeroList::saveHeroes(std::FILE* file) {
     return io.ok();
 }
 
-bool HeroList::loadHeroes(std::FILE* file) {
+bool HeroList::ReadSaved(std::FILE* file, SavedHeroes& saved, std::string& error) {
+    const auto failure = [file, &error](const std::string& where) {
+        error = std::string(std::feof(file) ? "the file ends early in " : "a damaged value in ") + where;
+        return false;
+    };
     RecordIo io(file, RecordDirection::Read);
-    char primaryName[SceneObject::kNameBytes] = {};
-    io.bytes(reinterpret_cast<uint8_t*>(primaryName), sizeof primaryName);
-    primaryName[sizeof primaryName - 1] = '\0';
+    io.bytes(reinterpret_cast<uint8_t*>(saved.primaryName.data()), saved.primaryName.size());
+    saved.primaryName.back() = '\0';
     int32_t heroCount = 0;
     io.i32(heroCount);
-    if (!io.ok() || heroCount < 0 || heroCount > kMaxHeroes - count())
+    if (!io.ok())
+        return failure("the heroes' section");
+    if (heroCount < 0 || heroCount > kMaxHeroes) {
+        error =
+            "it holds " + std::to_string(heroCount) + " heroes (at most " + std::to_string(kMaxHeroes) + ")";
         return false;
-    const size_t first = m_heroes.size();
+    }
     for (int32_t i = 0; i < heroCount; ++i) {
         auto hero = std::make_unique<Hero>();
         if (!hero->Load(file))
-            return false;
+            return failure("the record of hero " + std::to_string(i + 1));
+        saved.heroes.push_back(std::move(hero));
+    }
+    saved.links.resize(saved.heroes.size());
+    for (SavedHeroes::Links& links : saved.links) {
+        transferLinkName(io, links.leader);
+        transferLinkName(io, links.follower);
+    }
+    if (!io.ok())
+        return failure("the heroes' parties");
+    return true;
+}
+
+void HeroList::restoreHeroes(SavedHeroes& saved) {
+    // The heroes in the order of the file, null for one the display had no room for.
+    std::vector<Hero*> added;
+    for (std::unique_ptr<Hero>& hero : saved.heroes) {
         std::string error;
-        Hero* added = add(std::move(hero), error);
-        if (!added)
-            return false;
-        added->ClearSprite();
-        added->Show();
+        Hero* taken = add(std::move(hero), error);
+        if (taken) {
+            taken->ClearSprite();
+            taken->Show();
+        }
+        added.push_back(taken);
     }
     // The links name heroes of the game read back; the first of a name is the one meant.
-    const auto named = [this, first](const std::string& name) -> Hero* {
+    const auto named = [&added](const std::string& name) -> Hero* {
         if (name.empty())
             return nullptr;
-        for (size_t i = first; i < m_heroes.size(); ++i) {
-            if (sameName(m_heroes[i]->name(), name.c_str()))
-                return m_heroes[i];
+        for (Hero* hero : added) {
+            if (hero && sameName(hero->name(), name.c_str()))
+                return hero;
         }
         return nullptr;
     };
-    for (size_t i = first; i < m_heroes.size(); ++i) {
-        std::string leader;
-        std::string follower;
-        transferLinkName(io, leader);
-        transferLinkName(io, follower);
-        if (!io.ok())
-            return false;
-        m_heroes[i]->setLeader(named(leader));
-        m_heroes[i]->setFollower(named(follower));
+    for (size_t i = 0; i < added.size() && i < saved.links.size(); ++i) {
+        if (!added[i])
+            continue;
+        added[i]->setLeader(named(saved.links[i].leader));
+        added[i]->setFollower(named(saved.links[i].follower));
     }
-    m_primary = named(primaryName);
-    return true;
+    m_primary = named(saved.primaryName.data());
 }
 
 } // namespace qm

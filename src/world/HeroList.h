@@ -47,8 +47,13 @@ public:
     void maskChanged(Level& level) override;
     void perspectiveChanged(float a, float b, float c) override;
     bool saveHeroes(std::FILE* file) override;
-    bool loadHeroes(std::FILE* file) override;
+    void restoreHeroes(SavedHeroes& saved) override;
     void setLoading(bool loading) override { m_loading = loading; }
+
+    // Reads the heroes' part of a saved game into `saved`, touching nothing else: the primary hero's
+    // name, the count (at most kMaxHeroes), each hero's record, the link names. False, with the reason
+    // in `error`, when the part ends early, its count is out of range or a record is damaged.
+    static bool ReadSaved(std::FILE* file, SavedHeroes& saved, std::string& error);
 
     // --- PrimaryHeroView ---
     std::optional<int32_t> primaryHeroX() const override;

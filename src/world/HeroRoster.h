@@ -6,6 +6,7 @@
 namespace qm {
 
 class Level;
+struct SavedHeroes;
 
 // What the game asks of its heroes and of the walk mask they walk on. The heroes' list (HeroList:
 // the heroes, the primary hero and the parties, and the walk mask with its path search) implements
@@ -45,11 +46,11 @@ public:
     // hero's record, then each hero's leader and follower names (counted, 0 for none). False when a
     // write fails.
     virtual bool saveHeroes(std::FILE* file) = 0;
-    // Reads the same part into new heroes, which replace none (discardAll first): each is added to the
-    // display, clears its sprite and is shown; leaders, followers and the primary hero are found by
-    // name among them (a name that matches none leaves the link empty). False when the file ends
-    // early or holds a damaged record; the heroes read so far stay.
-    virtual bool loadHeroes(std::FILE* file) = 0;
+    // The heroes read from a saved game (HeroList::ReadSaved) replace none (discardAll came first):
+    // each is added to the display, clears its sprite and is shown; leaders, followers and the primary
+    // hero are found by name among them (a name that matches none leaves the link empty, an empty
+    // name is no primary hero).
+    virtual void restoreHeroes(SavedHeroes& saved) = 0;
     // While a saved game is being read, placing a hero keeps the position it was saved with instead
     // of moving it to the nearest walkable point.
     virtual void setLoading(bool loading) = 0;

@@ -4,6 +4,7 @@
 #include "media/Display.h"
 #include "world/RecordIo.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace qm {
@@ -34,6 +35,30 @@ bool SceneObject::Load(std::FILE* file) {
     RecordIo io(file, RecordDirection::Read);
     transfer(io);
     return io.ok();
+}
+
+bool SceneObject::TakeSavedFields(SceneObject& saved) {
+    if (saved.Kind() != Kind())
+        return false;
+    char* bytes = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&bytes, &size);
+    if (!out)
+        return false;
+    RecordIo writer(out, RecordDirection::Write);
+    saved.transfer(writer);
+    bool ok = std::fclose(out) == 0 && writer.ok() && size > 0;
+    if (ok) {
+        std::FILE* in = fmemopen(bytes, size, "rb");
+        RecordIo reader(in, RecordDirection::Read);
+        if (in) {
+            transfer(reader);
+            std::fclose(in);
+        }
+        ok = in && reader.ok();
+    }
+    std::free(bytes);
+    return ok;
 }
 
 void SceneObject::transfer(RecordIo& io) {

@@ -38,6 +38,9 @@ public:
     // Slot 1: reads the same record, without the code, which the caller read to choose the class.
     // False when the file ends early or holds a value the record cannot take.
     virtual bool Load(std::FILE* file);
+    // Takes every saved field of `saved`, an object of the same class read back from a saved game
+    // (its record passes through the one field list of the class, as Save and Load pass it).
+    bool TakeSavedFields(SceneObject& saved);
     // Slot 2: whether the composition draws the object's sprite.
     virtual bool IsDrawn() const { return false; }
     // Slot 3: shows part `part` of frame `frame` (from 1) of the animation resource `name`.

@@ -34,7 +34,7 @@ struct RecordingRoster final : HeroRoster {
     void discardAll() override {}
     void maskChanged(Level& level) override { log.push_back(std::string("mask ") + level.mask()); }
     bool saveHeroes(std::FILE*) override { return true; }
-    bool loadHeroes(std::FILE*) override { return true; }
+    void restoreHeroes(SavedHeroes&) override {}
     void setLoading(bool) override {}
     void perspectiveChanged(float a, float b, float c) override {
         log.push_back("perspective " + number(a) + " " + number(b) + " " + number(c) + " over " +

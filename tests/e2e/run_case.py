@@ -22,6 +22,12 @@ case.json holds:
   files       {"name": "expected file"}: files the run must leave in the game folder, byte for byte
   files_hex   {"name": "hex bytes"}: the same, with the expected bytes written in the case as hex
               (blanks between them are ignored)
+  same_files  [["a", "b"], ...]: pairs of files the run must leave, equal byte for byte
+  absent      files the run must not leave
+              (in files, files_hex, same_files and absent, a name is a file of the game folder, or
+              with "user:" in front, of the player's own folder)
+  read_only   true: the game folder has no write permission during the run (its files are written
+              into the player's own folder, XDG_DATA_HOME/quillmark/game/)
 
 Set QM_UPDATE_EXPECTED=1 to write the observed trace and screenshots as the new expectations.
 """
@@ -131,7 +137,13 @@ def main():
             f.write(bytes.fromhex("".join(hex_bytes.split())))
     env = dict(os.environ)
     env["XDG_CACHE_HOME"] = os.path.join(opts.work, "cache")
+    env["XDG_DATA_HOME"] = os.path.join(opts.work, "data")
     env["PATH"] = opts.tools + os.pathsep + env.get("PATH", "")
+    user = os.path.join(env["XDG_DATA_HOME"], "quillmark", "game")
+
+    def located(name):
+        return os.path.join(user, name[5:]) if name.startswith("user:") else os.path.join(game, name)
+
     if "generate" in case:
         made = subprocess.run([sys.executable, os.path.join(opts.case, case["generate"])], cwd=game, env=env,
                               capture_output=True, text=True)
@@ -151,7 +163,14 @@ def main():
     command += case.get("args", [])
     command.append(game)
 
-    result = subprocess.run(command, cwd=opts.work, env=env, capture_output=True, timeout=case.get("timeout", 120))
+    mode = os.stat(game).st_mode
+    if case.get("read_only"):
+        os.chmod(game, mode & ~0o222)
+    try:
+        result = subprocess.run(command, cwd=opts.work, env=env, capture_output=True,
+                                timeout=case.get("timeout", 120))
+    finally:
+        os.chmod(game, mode)
     stderr = result.stderr.decode("utf-8", "replace")
     failures = []
 
@@ -197,7 +216,7 @@ def main():
         elif f"frame {frame} was never reached" not in stderr:
             failures.append(f"standard error does not say that frame {frame} was never reached")
     for name, expected_name in case.get("files", {}).items():
-        path = os.path.join(game, name)
+        path = located(name)
         with open(os.path.join(opts.case, expected_name), "rb") as f:
             want = f.read()
         if not os.path.exists(path):
@@ -206,12 +225,22 @@ def main():
             failures.append(f"file {name} differs from {expected_name}")
 
     for name, hex_bytes in case.get("files_hex", {}).items():
-        path = os.path.join(game, name)
+        path = located(name)
         want = bytes.fromhex("".join(hex_bytes.split()))
         if not os.path.exists(path):
             failures.append(f"the run left no file {name}")
         elif open(path, "rb").read() != want:
             failures.append(f"file {name} holds {open(path, 'rb').read().hex()}, expected {want.hex()}")
+
+    for first, second in case.get("same_files", []):
+        missing = [name for name in (first, second) if not os.path.exists(located(name))]
+        if missing:
+            failures.append(f"the run left no file {missing[0]}")
+        elif open(located(first), "rb").read() != open(located(second), "rb").read():
+            failures.append(f"files {first} and {second} differ")
+    for name in case.get("absent", []):
+        if os.path.exists(located(name)):
+            failures.append(f"the run left a file {name}")
 
     if failures:
         print("command:", " ".join(command))

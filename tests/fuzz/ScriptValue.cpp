@@ -3,31 +3,16 @@
 #include "script/PythonScope.h"
 #include "script/ScriptHost.h"
 #include "script/ValueBridge.h"
+#include "support/FuzzScriptHost.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <Python.h>
 
 namespace {
-
-// The interpreter starts once per process; the host's game folder stays empty.
-qm::ScriptHost& host() {
-    static qm::ScriptHost* instance = [] {
-        std::string folder = (std::filesystem::temp_directory_path() / "qm-fuzz-XXXXXX").string();
-        if (!mkdtemp(folder.data()))
-            std::abort();
-        qm::ScriptHostOptions options;
-        options.gameDir = folder;
-        options.mode = qm::ScriptMode::Python3;
-        options.cacheDir = folder + "/cache";
-        return new qm::ScriptHost(options);
-    }();
-    return *instance;
-}
 
 std::string repr(PyObject* value) {
     PyObject* text = PyObject_Repr(value);
@@ -39,7 +24,7 @@ std::string repr(PyObject* value) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    qm::PythonScope python(host());
+    qm::PythonScope python(qm::fuzz::FuzzScriptHost());
     if (size == 0)
         return 0; // fmemopen cannot open an empty buffer
     std::FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "rb");

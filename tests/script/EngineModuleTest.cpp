@@ -56,7 +56,8 @@ TEST_F(EngineModuleTest, FunctionsNotBuiltYetSaySoByName) {
         "RetGame",    "GetState",  "SetWParam",    "GetOption",  "SetOption",    "SetSurfaces",
         "SetSurface", "AddHero",   "ReloadBase",   "Goto",       "Goto1",        "GotoPortal",
         "Setxy",      "StopHero",  "SetRadius",    "Primary",    "Link",         "Unlink",
-        "SetLink",    "GetHeroes", "PlaySound",    "StartMusic", "SetReverb",    "StartAvi"};
+        "SetLink",    "GetHeroes", "PlaySound",    "StartMusic", "SetReverb",    "StartAvi",
+        "SetTimer",   "KillTimer", "IsFileExist",  "Save",       "Load"};
     for (const EngineFunction& function : EngineFunctionTable()) {
         if (built.count(function.name))
             continue;

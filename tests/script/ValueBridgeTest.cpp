@@ -333,10 +333,10 @@ TEST_F(ScriptStateRoundTripTest, TheVariablesOfAModuleThatCannotBeImportedAreDro
     EXPECT_EQ(scripts.repr(level, "score"), "9");
     EXPECT_EQ(scripts.repr(level, "'levelGoneForGood' in __import__('sys').modules"), "False");
 
-    // A truncated block keeps what came before the cut and says so.
+    // A truncated block changes nothing, not even what came before the cut, and says so.
     MemoryReader cut(counted(level) + integer(4) + counted("score") + integer(5));
     EXPECT_FALSE(scripts.host().LoadScriptState(cut.file()));
-    EXPECT_EQ(scripts.repr(level, "score"), "4");
+    EXPECT_EQ(scripts.repr(level, "score"), "9");
 }
 
 TEST_F(ScriptStateRoundTripTest, AModuleThatFailsToReloadIsAScriptError) {

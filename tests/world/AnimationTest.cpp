@@ -664,6 +664,39 @@ talk = [[1, 'hello.WAV', 'door'], [1, '', 'door'], [1, 'bye.WAV', 'stranger'],
     EXPECT_EQ(talk->talkList(), nullptr);
 }
 
+// A talk read back from a saved game has no line until its level is part of the game: one that a
+// refused saved game drops must not stop the line that the running game speaks.
+TEST_F(AnimationTest, ATalkReadBackTakesUpItsLineOnlyOnceItsLevelIsInTheGame) {
+    const std::string module = UniqueModuleName("levelTalkSaved");
+    ScriptTestHost::Get().loadModule(module, "talk = [[1, 'hello.WAV', 'door']]\n");
+    ScriptedSound sound;
+    sound.lengths = {{"hello.WAV", 3}};
+    g_sound = &sound;
+    std::unique_ptr<Animation> talk = talkOver(module, "talk");
+    talk->start(1, LoopMode::Once, nullptr, -1, WaitMode::Off);
+    stepAt(*talk, 100);
+    ASSERT_EQ(sound.played, (std::vector<std::string>{"hello.WAV"}));
+    std::FILE* file = std::tmpfile();
+    ASSERT_TRUE(talk->save(file));
+
+    std::rewind(file);
+    {
+        Animation refused;
+        ASSERT_TRUE(refused.load(file));
+        EXPECT_EQ(refused.talkEntry(), nullptr);
+    }
+    EXPECT_TRUE(sound.stopped.empty()) << "the running game's line speaks on";
+
+    std::rewind(file);
+    Animation resumed;
+    ASSERT_TRUE(resumed.load(file));
+    resumed.resumeAfterLoad();
+    EXPECT_NE(resumed.talkEntry(), nullptr) << "the talk goes on with the entry it was at";
+    EXPECT_EQ(resumed.talkIndex(), 0);
+    std::fclose(file);
+    talk->stop();
+}
+
 TEST_F(AnimationTest, APickedChoiceLineLeadsToItsList) {
     ScriptTestHost& scripts = ScriptTestHost::Get();
     const std::string module = UniqueModuleName("levelTalkChoice");

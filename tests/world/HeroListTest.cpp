@@ -10,6 +10,7 @@
 #include "world/AnimationStage.h"
 #include "world/Hero.h"
 #include "world/HeroFixtures.h"
+#include "world/SavedHeroes.h"
 
 #include <cstdio>
 #include <memory>
@@ -341,16 +342,24 @@ TEST_F(HeroListTest, TheHeroesOfASavedGameReadBackWithTheirPartiesAndThePrimaryH
 
     heroes.discardAll();
     EXPECT_EQ(heroes.count(), 0);
-    const auto load = [this](std::FILE* file) { return heroes.loadHeroes(file); };
+    const auto load = [this](std::FILE* file) {
+        SavedHeroes saved;
+        std::string error;
+        if (!HeroList::ReadSaved(file, saved, error))
+            return false;
+        heroes.restoreHeroes(saved);
+        return true;
+    };
     ASSERT_TRUE(ReadBytes(bytes, load));
     EXPECT_EQ(parties(), "Ada>Pip Bob *Ada");
     EXPECT_EQ(heroes.find("Pip")->x(), 140);
     EXPECT_TRUE(heroes.find("Bob")->shown());
     EXPECT_EQ(savedHeroes(heroes), bytes);
 
-    // A file that ends early reads nothing more.
+    // A part that ends early is refused before any hero is made.
     heroes.discardAll();
     EXPECT_FALSE(ReadBytes(std::vector<uint8_t>(bytes.begin(), bytes.end() - 6), load));
+    EXPECT_EQ(heroes.count(), 0);
 }
 
 } // namespace

@@ -1,0 +1,12 @@
+import engine
+
+candles = 7
+
+def Init():
+    pass
+
+def Start():
+    pass
+
+def OnLoad():
+    engine.Test(candles)
