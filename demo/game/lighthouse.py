@@ -15,6 +15,9 @@ def Init():
     engine.AddPortal("landing", 724, 148)
     engine.AddVisible("lampdoor", init.LOOK, 20, 1)
     engine.AddAnim("lampdoor", "lighthouse\\lampdoor.MULT", 8)
+    # Whoever stands on the landing hides the door behind her. Once it is ajar (frame 2) the door
+    # comes in front of her: she has slipped through into the lamp room.
+    engine.ChangeZ("lampdoor", 2, "lampdoor", 4)
     engine.AddActive("towerdoor", 48, 340, 124, 470, init.EXIT, 30, 1)
 
 
