@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -335,6 +339,46 @@ TEST_F(DemoResources, TalkingHeadsHaveThreeDifferentMouths) {
         EXPECT_NE(mouths[0], mouths[2]);
         s_store->Release(name);
     }
+}
+
+// The resources the game's scripts ask for: every quoted resource name ("BACK\\harbour.TIF", a talk's
+// "sound\\speech\\pip_c2.WAV"), the lines and effects that init's `say` and `effect` name by their
+// short names, and every walk of the hero folders given to AddHero and ReloadBase. A name the scripts
+// misspell plays nothing or shows nothing at run time, without an error.
+TEST_F(DemoResources, EveryResourceTheScriptsNameIsArchived) {
+    const std::regex quoted(R"re("((?:[^"\\]|\\.)*)")re");
+    const std::regex spoken(R"re(\b(say|effect)\("(\w+)"\))re");
+    const std::regex hero(R"re(\b(?:AddHero|ReloadBase)\("\w+", "(\w+)")re");
+    const std::regex resource(R"re(.+\\.+\.(tif|mult|wav|ogg))re", std::regex::icase);
+    std::set<std::string> names;
+    int32_t scripts = 0;
+    for (const auto& item : fs::directory_iterator(kGameDir)) {
+        if (item.path().extension() != ".py")
+            continue;
+        ++scripts;
+        std::ifstream file(item.path());
+        std::ostringstream read;
+        read << file.rdbuf();
+        const std::string text = read.str();
+        for (std::sregex_iterator it(text.begin(), text.end(), quoted), end; it != end; ++it) {
+            // The scripts write a backslash as "\\".
+            const std::string name = std::regex_replace((*it)[1].str(), std::regex(R"(\\\\)"), "\\");
+            if (std::regex_match(name, resource))
+                names.insert(name);
+        }
+        for (std::sregex_iterator it(text.begin(), text.end(), spoken), end; it != end; ++it)
+            names.insert(((*it)[1] == "say" ? "sound\\speech\\" : "sound\\") + (*it)[2].str() + ".WAV");
+        for (std::sregex_iterator it(text.begin(), text.end(), hero), end; it != end; ++it) {
+            names.insert((*it)[1].str() + "\\stop.MULT");
+            for (int32_t direction = 0; direction < 8; ++direction)
+                names.insert((*it)[1].str() + "\\walk" + std::to_string(direction) + ".MULT");
+        }
+    }
+    EXPECT_GE(scripts, 6);
+    // The title, five levels' pictures and masks, the sprites, cursors, tools, heroes and sounds.
+    EXPECT_GT(names.size(), 60u);
+    for (const std::string& name : names)
+        EXPECT_GE(s_store->find(name), 0) << name << " is named in a script but not archived";
 }
 
 // The demo ships with the runtime: its whole game folder (archives, scripts, movie, icon) stays small.
