@@ -34,14 +34,8 @@ def Init():
     engine.AddAnim("matchbox", "cottage\\matchbox.MULT", 6)
     engine.AddVisible("spare", init.TAKE, 20, 1)
     engine.AddAnim("spare", "cottage\\spare.MULT", 6)
-    engine.AddVisible("adahead", 0, 4, 0)
-    engine.AddAnim("adahead", "ada\\head.MULT", 12)
-    engine.AddVisible("piphead", 0, 4, 0)
-    engine.AddAnim("piphead", "pip\\head.MULT", 12)
+    init.heads()
     engine.AddAnim("talk", "", 0, TALK)
-    # Both portraits show from the start of a talk, their mouths shut until they speak.
-    engine.AStart(1, "adahead", 0, "", 1)
-    engine.AStart(1, "piphead", 0, "", 1)
     engine.AddActive("frontdoor", 50, 232, 140, 420, init.EXIT, 30, 1)
     engine.AddActive("window", 200, 110, 320, 236, init.LOOK, 30, 1)
     engine.AStart(1, "lamp", 1, "", 6)
@@ -97,11 +91,7 @@ def Click_Pip(x, y):
         return
     # Nobody walks off in the middle of a talk; Ada turns to Pip.
     engine.StopHero("")
-    engine.Show("adahead")
-    engine.Show("piphead")
-    engine.AStartW(1, "talk")
-    engine.Hide("adahead")
-    engine.Hide("piphead")
+    init.talk("talk")
     # Once said, the greeting is not said again: the next talk begins with the questions.
     talk = engine.GetList("talk")
     talk[0][0] = 0

@@ -118,6 +118,26 @@ def resume():
     hold("")
 
 
+def heads():
+    # The talking heads of a one-screen level, in its top right corner. Both portraits show from the
+    # start of a talk, their mouths shut until they speak.
+    engine.AddVisible("adahead", 0, 4, 0)
+    engine.AddAnim("adahead", "ada\\head.MULT", 12)
+    engine.AddVisible("piphead", 0, 4, 0)
+    engine.AddAnim("piphead", "pip\\head.MULT", 12)
+    engine.AStart(1, "adahead", 0, "", 1)
+    engine.AStart(1, "piphead", 0, "", 1)
+
+
+def talk(name):
+    # A talk with the heads shown; the script goes on when it is over.
+    engine.Show("adahead")
+    engine.Show("piphead")
+    engine.AStartW(1, name)
+    engine.Hide("adahead")
+    engine.Hide("piphead")
+
+
 def say(line):
     # A spoken line, at the player's sounds volume; its subtitle shows while it plays.
     engine.PlaySound("sound\\speech\\" + line + ".WAV", engine.GetOption(0))

@@ -22,13 +22,7 @@ def Init():
     engine.AddAnim("beacon", "lamproom\\beacon.MULT", 6)
     engine.AddVisible("homeboat", 0, 40, 1)
     engine.AddAnim("homeboat", "lamproom\\homeboat.MULT", 6)
-    engine.AddVisible("adahead", 0, 4, 0)
-    engine.AddAnim("adahead", "ada\\head.MULT", 12)
-    engine.AddVisible("piphead", 0, 4, 0)
-    engine.AddAnim("piphead", "pip\\head.MULT", 12)
-    # Both portraits show from the start of a talk, their mouths shut until they speak.
-    engine.AStart(1, "adahead", 0, "", 1)
-    engine.AStart(1, "piphead", 0, "", 1)
+    init.heads()
     engine.AddActive("hatch", 60, 500, 200, 556, init.EXIT, 30, 1)
     # The lens stands cold, and the boat waits far out in the bay.
     engine.AStart(1, "beacon", 0, "", 1)
@@ -117,12 +111,8 @@ def Click_spinup():
 
 def Click_BoatHome(x, y):
     engine.Block(1)
-    engine.Show("adahead")
-    engine.Show("piphead")
     engine.Connect("Talk", LAST_WORDS)
-    engine.AStartW(1, "Talk")
-    engine.Hide("adahead")
-    engine.Hide("piphead")
+    init.talk("Talk")
     # The end: the picture fades out, and the game begins again at the title.
     engine.AnimGamma(0.0, 200)
     engine.SetTimer("ending", 250)
