@@ -13,7 +13,9 @@ trace must show:
     (used up later without being found again);
   - the ending reached: `NewGame` brings back the title, and the new game starts in the street without
     the intro movie.
-With --shot FRAME:FILE it also writes screenshots of the run (to make pictures for the docs).
+With --picture FRAME:FILE the run's picture of that frame must equal FILE pixel for pixel (the lamp room
+and the ending; QM_UPDATE_EXPECTED=1 writes them instead); with --shot FRAME:FILE it only writes the
+picture (to make pictures for the docs).
 """
 import argparse
 import json
@@ -23,6 +25,8 @@ import shutil
 import subprocess
 import sys
 import time
+
+from run_case import read_png_rgb
 
 
 def engine_function_names(table_source):
@@ -119,6 +123,7 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--frames", type=int, default=5000)
     parser.add_argument("--shot", action="append", default=[], help="FRAME:FILE")
+    parser.add_argument("--picture", action="append", default=[], help="FRAME:EXPECTED_FILE")
     opts = parser.parse_args()
 
     names = engine_function_names(opts.engine_table)
@@ -138,6 +143,12 @@ def main():
     for shot in opts.shot:
         frame, path = shot.split(":", 1)
         command += ["--screenshot", f"{frame}:{os.path.abspath(path)}"]
+    pictures = []
+    for picture in opts.picture:
+        frame, expected = picture.split(":", 1)
+        observed = os.path.join(opts.work, f"frame-{frame}.png")
+        pictures.append((frame, os.path.abspath(expected), observed))
+        command += ["--screenshot", f"{frame}:{observed}"]
     command.append(game)
     started = time.monotonic()
     result = subprocess.run(command, cwd=opts.work, env=env, capture_output=True, timeout=600)
@@ -155,6 +166,13 @@ def main():
         failures.append("no trace was written")
     else:
         failures += check(trace, names)
+    for frame, expected, observed in pictures:
+        if not os.path.exists(observed):
+            failures.append(f"no picture of frame {frame} was written")
+        elif os.environ.get("QM_UPDATE_EXPECTED") == "1":
+            shutil.copyfile(observed, expected)
+        elif read_png_rgb(expected) != read_png_rgb(observed):
+            failures.append(f"the picture of frame {frame} differs from {expected}; observed picture kept at {observed}")
     if failures:
         print("command:", " ".join(command))
         print("standard error:\n" + stderr)
