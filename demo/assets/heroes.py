@@ -10,6 +10,11 @@ so that a foot stepping towards the viewer stays inside the frame.
 Walking: the foot on the ground slides back, relative to the body, by the frame's step length every
 frame, while the engine moves the hero forward by the same length; the foot stays put on the ground.
 The step length is the first (and second) placement value of the frame's part 0.
+
+The engine picks `walk<code>` by the direction code of the path point the hero stands on, and a path
+point's code is the step from the point ahead of it back to the point behind it: the way the hero
+comes from. So walk N shows the hero moving against code N's step (walk0, whose step is (-1, 0), walks
+to the right).
 """
 import math
 
@@ -23,7 +28,7 @@ DIRECTION_STEPS = {0: (-1, 0), 1: (-1, 1), 2: (0, 1), 3: (1, 1), 4: (1, 0), 5: (
 
 
 def facing(direction):
-    """The walking direction on the ground as (x, z), z towards the viewer."""
+    """The direction of code `direction`'s step on the ground as (x, z), z towards the viewer."""
     dx, dy = DIRECTION_STEPS[direction]
     length = math.hypot(dx, dy)
     return (dx / length, dy / length)
@@ -314,9 +319,11 @@ class HeroSet:
         self.stand_direction = stand_direction
 
     def walk(self, direction):
+        # The hero moves against the step of the animation's direction code (see the top).
+        moving = (direction + 4) % 8
         frames = []
         for n in range(self.frames):
-            picture = Picture(self.size, self.ground, facing(direction))
+            picture = Picture(self.size, self.ground, facing(moving))
             self.draw(picture, n / self.frames, True)
             step = self.steps[direction]
             frames.append(Frame(place=(step, step), number=str(n + 1), svg_text=picture.svg()))

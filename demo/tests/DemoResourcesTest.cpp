@@ -4,10 +4,17 @@
 
 #include "DemoArchives.h"
 #include "media/FrameCache.h"
+#include "media/FrameCodes.h"
 #include "media/ImageResource.h"
 #include "media/MultStream.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -230,6 +237,89 @@ TEST_F(DemoResources, HeroesWalkInEightDirectionsWithTheirStepLengths) {
     }
 }
 
+// Where a hero's face shows in a walk: how many pixels of the face colour the top of the frames hold
+// (a hero walking away shows the back of its head), and their mean column from the frame's middle (a
+// hero walking to the right has its face on the right).
+struct FaceSighting {
+    double pixels = 0; // a frame, on average
+    double column = 0; // pixels from the middle, right positive
+};
+
+FaceSighting sightFace(MultStream& stream, uint32_t faceRgb, int32_t headRows) {
+    FaceSighting seen;
+    double columns = 0;
+    int64_t count = 0;
+    const ColourTable* colours = stream.colourTable();
+    if (!colours)
+        return seen;
+    for (int32_t chunk = 1; chunk <= stream.chunkCount(); ++chunk) {
+        const FrameRecord* part = stream.record(chunk, 0);
+        std::vector<uint16_t> codes;
+        if (!part || FrameCache::DecodeAlone(*part, codes) != FrameFault::None)
+            continue;
+        const int32_t width = part->width();
+        const int32_t height = part->height();
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+        if (ExpandPixelCodes(codes, *colours, width, height, pixels.data(), width) != FrameFault::None)
+            continue;
+        for (int32_t y = 0; y < std::min(headRows, height); ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                const uint32_t argb = pixels[size_t(y) * size_t(width) + size_t(x)];
+                bool near = (argb >> 24) > 200;
+                for (int32_t shift = 0; shift < 24 && near; shift += 8)
+                    near =
+                        std::abs(int32_t((argb >> shift) & 0xFF) - int32_t((faceRgb >> shift) & 0xFF)) <= 20;
+                if (near) {
+                    columns += x - width / 2.0;
+                    ++count;
+                }
+            }
+        }
+    }
+    if (count > 0 && stream.chunkCount() > 0) {
+        seen.pixels = double(count) / stream.chunkCount();
+        seen.column = columns / double(count);
+    }
+    return seen;
+}
+
+// The engine shows walk<code> while a hero stands on a path point of that direction code, and a
+// point's code is the step back toward where the walk started: walk0, whose step is (-1, 0), is the
+// walk to the right. Each walk must show the hero moving against its code's step, or heroes would
+// walk backwards.
+TEST_F(DemoResources, HeroesFaceTheWayTheyWalk) {
+    // The direction codes' steps on the screen, y downward.
+    const int32_t steps[8][2] = {{-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}};
+    struct Face {
+        const char* folder;
+        uint32_t rgb;     // the face's colour: Ada's skin, Pip's white muzzle
+        int32_t headRows; // rows from the top that hold the head and no hand or paw
+    };
+    for (const Face& hero :
+         {Face{"ada", 0xF0C8A0, 45}, Face{"adalamp", 0xF0C8A0, 45}, Face{"pip", 0xF2ECE0, 45}}) {
+        FaceSighting seen[8];
+        for (int32_t code = 0; code < 8; ++code) {
+            const std::string name = std::string(hero.folder) + "\\walk" + std::to_string(code) + ".mult";
+            auto* stream = static_cast<MultStream*>(s_store->Get(name));
+            ASSERT_NE(stream, nullptr) << name;
+            seen[code] = sightFace(*stream, hero.rgb, hero.headRows);
+            s_store->Release(name);
+        }
+        for (int32_t code = 0; code < 8; ++code) {
+            SCOPED_TRACE(std::string(hero.folder) + "\\walk" + std::to_string(code));
+            const int32_t moveX = -steps[code][0];
+            const int32_t moveY = -steps[code][1];
+            if (moveX != 0) {
+                EXPECT_GT(seen[code].column * moveX, 1.0) << "the face is on the wrong side";
+            }
+            // Walking toward the viewer shows the face, walking away the back of the head.
+            if (moveY > 0) {
+                EXPECT_GT(seen[code].pixels, 3 * seen[(code + 4) % 8].pixels + 10);
+            }
+        }
+    }
+}
+
 // A talk shows frame 1, 2 or 3 of a head while a line plays, by the line's lip-sync codes: three
 // different mouths. A head whose frames came out alike would talk with a still face.
 TEST_F(DemoResources, TalkingHeadsHaveThreeDifferentMouths) {
@@ -249,6 +339,46 @@ TEST_F(DemoResources, TalkingHeadsHaveThreeDifferentMouths) {
         EXPECT_NE(mouths[0], mouths[2]);
         s_store->Release(name);
     }
+}
+
+// The resources the game's scripts ask for: every quoted resource name ("BACK\\harbour.TIF", a talk's
+// "sound\\speech\\pip_c2.WAV"), the lines and effects that init's `say` and `effect` name by their
+// short names, and every walk of the hero folders given to AddHero and ReloadBase. A name the scripts
+// misspell plays nothing or shows nothing at run time, without an error.
+TEST_F(DemoResources, EveryResourceTheScriptsNameIsArchived) {
+    const std::regex quoted(R"re("((?:[^"\\]|\\.)*)")re");
+    const std::regex spoken(R"re(\b(say|effect)\("(\w+)"\))re");
+    const std::regex hero(R"re(\b(?:AddHero|ReloadBase)\("\w+", "(\w+)")re");
+    const std::regex resource(R"re(.+\\.+\.(tif|mult|wav|ogg))re", std::regex::icase);
+    std::set<std::string> names;
+    int32_t scripts = 0;
+    for (const auto& item : fs::directory_iterator(kGameDir)) {
+        if (item.path().extension() != ".py")
+            continue;
+        ++scripts;
+        std::ifstream file(item.path());
+        std::ostringstream read;
+        read << file.rdbuf();
+        const std::string text = read.str();
+        for (std::sregex_iterator it(text.begin(), text.end(), quoted), end; it != end; ++it) {
+            // The scripts write a backslash as "\\".
+            const std::string name = std::regex_replace((*it)[1].str(), std::regex(R"(\\\\)"), "\\");
+            if (std::regex_match(name, resource))
+                names.insert(name);
+        }
+        for (std::sregex_iterator it(text.begin(), text.end(), spoken), end; it != end; ++it)
+            names.insert(((*it)[1] == "say" ? "sound\\speech\\" : "sound\\") + (*it)[2].str() + ".WAV");
+        for (std::sregex_iterator it(text.begin(), text.end(), hero), end; it != end; ++it) {
+            names.insert((*it)[1].str() + "\\stop.MULT");
+            for (int32_t direction = 0; direction < 8; ++direction)
+                names.insert((*it)[1].str() + "\\walk" + std::to_string(direction) + ".MULT");
+        }
+    }
+    EXPECT_GE(scripts, 6);
+    // The title, five levels' pictures and masks, the sprites, cursors, tools, heroes and sounds.
+    EXPECT_GT(names.size(), 60u);
+    for (const std::string& name : names)
+        EXPECT_GE(s_store->find(name), 0) << name << " is named in a script but not archived";
 }
 
 // The demo ships with the runtime: its whole game folder (archives, scripts, movie, icon) stays small.

@@ -295,7 +295,7 @@ void FrameComposer::buildFullRedraw(const Rect& view, int32_t count) {
     m_stats.fullRedraw = true;
 }
 
-bool FrameComposer::buildChanges(const Buffer& buffer, int32_t count) {
+bool FrameComposer::buildChanges(const Buffer& buffer, int32_t count, int32_t pointerX, int32_t pointerY) {
     const ObjectState kNone{};
     ObjectState gone;
     const int32_t compared = std::max(count, buffer.stateCount);
@@ -325,6 +325,11 @@ bool FrameComposer::buildChanges(const Buffer& buffer, int32_t count) {
                 m_recheck = true;
         }
     }
+    // The pointer is tested on what this frame draws: when a test is due while nothing under the
+    // pointer changed (a panel came or went elsewhere), the pixels round it are drawn again, so that
+    // the object resting under a still pointer is found again instead of lost.
+    if (m_recheck && !m_overflow)
+        addDirty(Rect{pointerX - 1, pointerY - 1, pointerX + 2, pointerY + 2});
     // Objects that did not change are drawn again where the dirty areas cross them.
     for (int32_t i = 0; i < count && !m_overflow; ++i) {
         const ObjectState& state = m_current[size_t(i)];
@@ -450,8 +455,8 @@ int32_t FrameComposer::drawCommands(const CompositionInput& input, bool highligh
             if (m_recheck) {
                 for (int32_t c = first; c < end; ++c) {
                     const DrawCommand& command = m_commands[size_t(c)];
-                    if (c == m_commandCount - 1 || command.depth == 2)
-                        continue; // the cursor itself, and tools in the toolbar
+                    if (command.index == 0 || command.depth == 2)
+                        continue; // the cursor itself (object 0), and tools in the toolbar
                     const Rect& to = command.destination;
                     if (!(to.x0 < mouseX && mouseX < to.x1 && to.y0 < mouseY && mouseY < to.y1))
                         continue;
@@ -560,7 +565,7 @@ std::optional<int32_t> FrameComposer::compose(const CompositionInput& input) {
     if (buffer.fullRedraw > 0) {
         --buffer.fullRedraw;
         buildFullRedraw(view, count);
-    } else if (!buildChanges(buffer, count)) {
+    } else if (!buildChanges(buffer, count, input.mouseX + input.scrollX, input.mouseY + input.scrollY)) {
         // More than the tables hold: draw everything instead.
         buildFullRedraw(view, count);
         m_stats.fellBack = true;

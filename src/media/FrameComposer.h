@@ -141,7 +141,8 @@ private:
     bool addDirty(const Rect& rect);
     bool addCommand(const ObjectState& state, Rect destination, const Rect& source, int32_t index);
     void buildFullRedraw(const Rect& view, int32_t count);
-    bool buildChanges(const Buffer& buffer, int32_t count);
+    // `pointer` is the mouse position in background pixels.
+    bool buildChanges(const Buffer& buffer, int32_t count, int32_t pointerX, int32_t pointerY);
     void repaintBackground(const CompositionInput& input);
     int32_t drawCommands(const CompositionInput& input, bool highlight);
     int32_t resolveHover(const CompositionInput& input, int32_t hitCommand) const;

@@ -208,6 +208,9 @@ void HeroList::placeAtEntry(Level& level, const char* entry) {
         if (std::find(party.begin(), party.end(), hero) == party.end()) {
             hero->ClearSprite(); // another level's hero
         } else if (!keepPlaces) {
+            // A walk begun on the level left has that level's points: the hero stands at the entry
+            // point instead of walking on along them.
+            hero->Stop();
             hero->setLevelName(level.name());
             placeOnLevel(*hero, portal->x, portal->y);
         }

@@ -180,6 +180,32 @@ TEST_F(FrameComposerTest, ThePointerPassesThroughNearlyTransparentPixels) {
     EXPECT_EQ(display.hoveredObjectName(), nullptr);
 }
 
+// A panel at depth 3 that comes or goes has the pointer tested again, also when the pointer rests on
+// a still object elsewhere: that object stays hovered, with the cursor shown or hidden (input blocked).
+TEST_F(FrameComposerTest, AStillPointerKeepsItsObjectWhenAPanelComesOrGoes) {
+    for (const bool cursorShown : {true, false}) {
+        SCOPED_TRACE(cursorShown ? "cursor shown" : "cursor hidden");
+        if (cursorShown)
+            showCursor();
+        else
+            display.SetStable("Cursor", "", 0, 0);
+        VisibleObject* box = sprite(cursorShown ? "box" : "box2", kRedFrame, 400, 300, 5);
+        VisibleObject* panel = sprite(cursorShown ? "panel" : "panel2", kWideFrame, 200, 520, 3);
+        display.setMousePosition(405, 305);
+        for (int32_t i = 0; i < 3; ++i)
+            scene.frame();
+        ASSERT_STREQ(display.hoveredObjectName(), box->name());
+        panel->Hide();
+        scene.frame();
+        EXPECT_STREQ(display.hoveredObjectName(), box->name()) << "the panel went";
+        panel->Show();
+        scene.frame();
+        EXPECT_STREQ(display.hoveredObjectName(), box->name()) << "the panel came back";
+        box->Hide();
+        panel->Hide();
+    }
+}
+
 // The tool cursor is drawn last, so the composition surface still holds it after the frame: its red
 // byte carries 10, or, over an object whose cursor kind is above 4, its alpha + 10 (the highlight).
 TEST_F(FrameComposerTest, AToolCursorIsHighlightedOverObjectsThatAskForIt) {

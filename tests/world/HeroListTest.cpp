@@ -289,6 +289,27 @@ TEST_F(HeroListTest, ThePartyEntersAtAnEntryPoint) {
     }
 }
 
+// A party still on its way when the level changes (a follower trailing the leader through the door)
+// stands at the entry point: its path belongs to the level it left.
+TEST_F(HeroListTest, APartyEnteringAtAnEntryPointStopsItsWalk) {
+    Hero& ada = placeHero("Ada", 100, 50);
+    Hero& pip = placeHero("Pip", 60, 50);
+    heroes.link("Ada", "Pip");
+    heroes.makePrimary("Ada");
+    ASSERT_TRUE(heroes.walkRequest(nullptr, 700, 50, true));
+    FrameTicks += 100;
+    heroes.updateAll();
+    ASSERT_TRUE(ada.isWalking());
+    heroes.placeAtEntry(*game.currentLevel(), "door");
+    EXPECT_FALSE(ada.isWalking());
+    EXPECT_FALSE(pip.isWalking());
+    walkUntilStill(20);
+    for (const Hero* member : {&ada, &pip}) {
+        EXPECT_EQ(member->x(), 400) << member->name();
+        EXPECT_STREQ(member->spriteName(), "ada\\stop.mult") << member->name();
+    }
+}
+
 std::vector<uint8_t> savedHeroes(HeroList& heroes) {
     return WrittenBytes([&heroes](std::FILE* file) { return heroes.saveHeroes(file); });
 }
