@@ -30,7 +30,7 @@ QUIT_BUTTON = (515, 483, 745, 537)
 # Places of the demo worth a click besides random ones, so that the levels change often: Ada's door on
 # the street and the front door of the cottage, the chandler, the lamp, the menu's Return and subtitles
 # switch.
-HOTSPOTS = [(570, 415), (95, 326), (300, 410), (300, 306), (630, 446), (199, 537)]
+HOTSPOTS = [(570, 415), (95, 330), (300, 400), (300, 300), (630, 446), (199, 537)]
 
 KEYS = [27, 27, 27, 13, 32, 273, 274, 275, 276, 97, 98, 122, 8, 9, 127, 282]
 SANITIZER_REPORT = re.compile(r"ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: \w+Sanitizer")
@@ -60,17 +60,18 @@ def random_point(rng):
 # A first tour of every place, before the reference size is taken: levels are kept from their first
 # visit and resources once loaded, so memory that a first visit adds later would read as growth.
 TOUR = [
-    (100, "move 570 415"), (101, "click 570 415"),  # Ada's door: into the cottage
-    (200, "move 300 306"), (201, "click 300 306"),  # the lamp goes out
-    (220, "click 300 306"),  # and is lit again
-    (300, "move 95 326"), (301, "click 95 326"),  # back to the street
-    (400, "key 27"), (430, "move 199 537"), (431, "click 199 537"),  # the menu: subtitles off
-    (440, "click 199 537"),  # on again
-    (442, "move 107 302"), (443, "click 107 302"),  # the street saved into slot 1
+    (2, "move 400 300"), (10, "click 400 300"),  # the title: a new game, and its opening movie
+    (60, "click 400 300"),  # the movie cut short
+    (120, "move 570 415"), (121, "click 570 415"),  # Ada's door: into the cottage
+    (330, "move 300 300"), (331, "click 300 300"),  # the lamp goes out
+    (370, "click 300 300"),  # and is lit again
+    (400, "key 27"), (430, "move 199 537"), (431, "click 199 537"),  # the menu: the subtitles tick
+    (440, "click 199 537"),  # twice
+    (442, "move 107 302"), (443, "click 107 302"),  # the cottage saved into slot 1
     (446, "move 212 302"), (447, "click 212 302"),  # and loaded back, which closes the menu
-    (500, "move 300 410"), (501, "click 300 410"),  # the chandler's oil
-    (600, "key 275"), (650, "move 400 430"), (651, "click 400 430"),  # the right half: the boat's key
-    (700, "key 276"), (750, "click 400 300 3"),  # left again, and right with the other button
+    (500, "move 95 330"), (501, "click 95 330"),  # back to the street
+    (600, "move 300 400"), (601, "click 300 400"),  # the chandler's oil
+    (700, "key 275"), (750, "click 400 300 3"),  # a key the street does not use, the other button
     (800, "click 400 300 3"),
 ]
 TOUR_END = 850
