@@ -57,7 +57,8 @@ def gulls():
     engine.SetTimer("gull", 1500)
 
 
-def Click_gull():
+# The timer "gull" calls this with nothing; a click on the gull itself, with the place clicked.
+def Click_gull(x=0, y=0):
     engine.AStart(1, "gull", 0)
     init.effect("efgull")
 

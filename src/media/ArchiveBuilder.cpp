@@ -6,6 +6,7 @@
 #include "media/ResourceName.h"
 #include "media/SubtitleCompiler.h"
 #include "platform/GamePaths.h"
+#include "platform/Log.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -293,11 +294,17 @@ bool writeArchive(const std::vector<SourceFile>& files, int fd, const ArchiveBui
         const int64_t offset = writer.position();
         bool ok = true;
         switch (file.kind) {
-        case ResourceKind::Subtitles:
+        case ResourceKind::Subtitles: {
+            std::vector<std::string> warnings;
             ok = readWholeFile(file.path, bytes, error) &&
-                 SubtitleCompiler::compile(bytes, file.path, compiled, error) &&
+                 SubtitleCompiler::compile(bytes, file.path, compiled, error, &warnings) &&
                  writer.append(compiled.data(), compiled.size(), error);
+            for (const std::string& text : warnings) {
+                if (options.warning)
+                    options.warning(text);
+            }
             break;
+        }
         case ResourceKind::Sound:
             ok = writer.appendFile(file.path, error) &&
                  (file.companionPath.empty() || writer.appendFile(file.companionPath, error));
@@ -392,6 +399,8 @@ bool BuildArchive(const std::string& outputPath, int32_t block, std::string& err
     options.sourceFolder = ResolveGamePath(folder);
     options.outputPath = outputPath;
     options.block = block;
+    // The game starts all the same; the warning is for whoever asks what the runtime does.
+    options.warning = [](const std::string& text) { LogVerbose("warning: %s", text.c_str()); };
     struct stat st;
     if (::stat(options.sourceFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         error = "there is no folder " + folder + " to build it from";

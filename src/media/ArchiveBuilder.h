@@ -18,6 +18,9 @@ struct ArchiveBuildOptions {
     std::string outputPath;                                    // the archive to write
     int32_t block = 0;                                         // the block number stored in every entry
     std::function<void(const ArchiveBuildProgress&)> progress; // called after each file; may be empty
+    // Called with each warning about a file that is stored all the same (a subtitles source the
+    // compiler had to bend, see SubtitleCompiler); may be empty.
+    std::function<void(const std::string&)> warning;
 };
 
 // Builds a block archive from the files of a block folder and its subfolders (see BlockArchive.h for

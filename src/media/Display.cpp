@@ -598,18 +598,10 @@ bool Display::addToolbar(Toolbar* toolbar) {
 }
 
 bool Display::addTool(StableObject* tool) {
-    if (!tool || m_toolbarCount == 0 || !toolbarsHaveRoom() || !addObject(tool))
+    if (!tool || m_toolbarCount == 0 || !addObject(tool))
         return false;
     for (int32_t i = 0; i < m_toolbarCount; ++i)
         m_toolbars[size_t(i)]->addItem(tool);
-    return true;
-}
-
-bool Display::toolbarsHaveRoom() const {
-    for (int32_t i = 0; i < m_toolbarCount; ++i) {
-        if (m_toolbars[size_t(i)]->itemCount() >= Toolbar::kMaxItems)
-            return false;
-    }
     return true;
 }
 

@@ -205,12 +205,10 @@ public:
     // A new toolbar becomes an own object and the current toolbar. False (the caller keeps it) when
     // the lists are full.
     bool addToolbar(Toolbar* toolbar);
-    // A new tool becomes an own object and an item of every toolbar, current or not. False (the
-    // caller keeps it, and nothing changes) without any toolbar, when a toolbar holds its 200 items
-    // already or when the object list is full.
+    // A new tool becomes an own object and an item of every toolbar, current or not (a toolbar's
+    // item list grows as needed). False (the caller keeps it, and nothing changes) without any
+    // toolbar or when the object list is full.
     bool addTool(StableObject* tool);
-    // Whether every toolbar can take one more item.
-    bool toolbarsHaveRoom() const;
     Toolbar* currentToolbar() const { return m_currentToolbar; }
     int32_t toolbarCount() const { return m_toolbarCount; }
     void SetToolbar(const char* name);

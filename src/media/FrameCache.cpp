@@ -61,13 +61,16 @@ std::span<const uint16_t> FrameCache::lookup(const FrameRef& frame) {
     if (result.bytesWritten % 2 != 0)
         return reject(key, FrameFault::OddLength);
     std::span<const uint16_t> codes{m_ring.get() + start / 2, result.bytesWritten / 2};
-    if (FrameFault fault = CheckPixelCodes(codes, record->width(), record->height());
-        fault != FrameFault::None)
+    size_t rowCodes = 0;
+    const FrameFault fault = CheckPixelCodes(codes, record->width(), record->height(), &rowCodes);
+    if (fault != FrameFault::None && fault != FrameFault::TrailingCodes)
         return reject(key, fault);
+    // Codes after the last row paint nothing: the frame keeps its rows and gives back the rest.
+    codes = codes.first(rowCodes);
 
-    m_frames[key] = Placement{start, result.bytesWritten};
+    m_frames[key] = Placement{start, rowCodes * 2};
     m_byStart[start] = key;
-    m_fill = start + result.bytesWritten;
+    m_fill = start + rowCodes * 2;
     m_lastFault = FrameFault::None;
     return codes;
 }
@@ -78,9 +81,11 @@ FrameFault FrameCache::DecodeAlone(const FrameRecord& record, std::vector<uint16
         return FrameFault::NegativeSize;
     if (record.width() == 0 || record.height() == 0)
         return FrameFault::None;
-    codes.resize(kCapacityBytes / 2);
+    // A room of the ring's size, kept between calls: a tool that reads thousands of small frames
+    // then copies each frame's codes, not a whole cleared ring.
+    static thread_local std::unique_ptr<uint16_t[]> room(new uint16_t[kCapacityBytes / 2]);
     InflateResult result =
-        InflateFrameStream(record.pixelStream(), reinterpret_cast<uint8_t*>(codes.data()), kCapacityBytes);
+        InflateFrameStream(record.pixelStream(), reinterpret_cast<uint8_t*>(room.get()), kCapacityBytes);
     FrameFault fault = FrameFault::None;
     if (result.status == InflateStatus::NoRoom)
         fault = FrameFault::LargerThanCache;
@@ -88,9 +93,13 @@ FrameFault FrameCache::DecodeAlone(const FrameRecord& record, std::vector<uint16
         fault = FrameFault::DamagedStream;
     else if (result.bytesWritten % 2 != 0)
         fault = FrameFault::OddLength;
-    codes.resize(fault == FrameFault::None ? result.bytesWritten / 2 : 0);
-    if (fault == FrameFault::None)
-        fault = CheckPixelCodes(codes, record.width(), record.height());
+    if (fault != FrameFault::None)
+        return fault;
+    std::span<const uint16_t> decoded{room.get(), result.bytesWritten / 2};
+    size_t rowCodes = 0;
+    fault = CheckPixelCodes(decoded, record.width(), record.height(), &rowCodes);
+    if (fault == FrameFault::None || fault == FrameFault::TrailingCodes)
+        codes.assign(decoded.begin(), decoded.begin() + ptrdiff_t(rowCodes));
     return fault;
 }
 

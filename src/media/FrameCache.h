@@ -29,8 +29,9 @@ public:
     // The pixel codes of a frame, decompressed on first use; they stay valid until the next lookup or
     // clear. Empty (null data) when nothing is to be drawn: the frame has no picture (width or height
     // 0), its chunk is no longer loaded, or its pixels are rejected (a damaged stream, codes larger
-    // than the cache, or codes that do not paint exactly height rows of width pixels). A rejection is
-    // remembered, so a bad frame is not decompressed again at every draw.
+    // than the cache, or codes that do not fill height rows of width pixels). A rejection is
+    // remembered, so a bad frame is not decompressed again at every draw. Codes that go on after the
+    // last row are no rejection: they are dropped and the frame's rows are drawn.
     std::span<const uint16_t> lookup(const FrameRef& frame);
     // Why the last lookup that decompressed gave nothing (None after a success).
     FrameFault lastFault() const { return m_lastFault; }
@@ -39,7 +40,8 @@ public:
     void clear();
 
     // Decompresses and checks a frame by the same rules as lookup, into `codes` instead of the ring
-    // (for tools that read every frame). Frames without a picture give no codes and no fault.
+    // (for tools that read every frame). Frames without a picture give no codes and no fault; a fault
+    // leaves no codes, except TrailingCodes, which leaves the codes of the rows (what lookup keeps).
     static FrameFault DecodeAlone(const FrameRecord& record, std::vector<uint16_t>& codes);
 
     // Whether the frame's codes are held now (rejected frames are not held).

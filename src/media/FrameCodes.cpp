@@ -38,7 +38,7 @@ InflateResult InflateFrameStream(std::span<const uint8_t> stream, uint8_t* room,
     return {InflateStatus::Damaged, size_t(written)};
 }
 
-FrameFault CheckPixelCodes(std::span<const uint16_t> codes, int32_t width, int32_t height) {
+FrameFault CheckPixelCodes(std::span<const uint16_t> codes, int32_t width, int32_t height, size_t* rowCodes) {
     if (width < 0 || height < 0)
         return FrameFault::NegativeSize;
     const uint16_t* at = codes.data();
@@ -65,6 +65,8 @@ FrameFault CheckPixelCodes(std::span<const uint16_t> codes, int32_t width, int32
         if (left != 0)
             return FrameFault::RunCrossesRow;
     }
+    if (rowCodes)
+        *rowCodes = size_t(at - codes.data());
     return at == end ? FrameFault::None : FrameFault::TrailingCodes;
 }
 

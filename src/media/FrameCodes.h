@@ -29,7 +29,7 @@ enum class FrameFault {
     OddLength,       // the codes end in half a unit
     RunCrossesRow,   // a run goes past a row's end
     MissingRows,     // the codes end before the last row is full
-    TrailingCodes,   // codes follow the last row
+    TrailingCodes,   // codes follow the last row: not a rejection, the rows are drawn and the rest ignored
 };
 const char* DescribeFrameFault(FrameFault fault);
 
@@ -41,8 +41,11 @@ struct InflateResult {
 };
 InflateResult InflateFrameStream(std::span<const uint8_t> stream, uint8_t* room, size_t roomBytes);
 
-// Checks that `codes` paint exactly `height` rows of `width` pixels.
-FrameFault CheckPixelCodes(std::span<const uint16_t> codes, int32_t width, int32_t height);
+// Checks that `codes` paint exactly `height` rows of `width` pixels. TrailingCodes when the rows are
+// whole but codes follow them; `rowCodes`, when given, is then (and on success) set to how many codes
+// paint the rows.
+FrameFault CheckPixelCodes(std::span<const uint16_t> codes, int32_t width, int32_t height,
+                           size_t* rowCodes = nullptr);
 
 // Expands one row of pixel codes into `width` ARGB pixels; returns where the next row's codes begin,
 // or null when a run would cross the row's end or the codes end first (the row is then partly

@@ -60,13 +60,18 @@ public:
 
     const uint8_t* descriptor() const { return m_header + kNameAreaBytes; }
     std::span<const uint8_t> pixelStream() const {
-        return {m_header + kHeaderBytes, size_t(length() - kMinLength)};
+        return {bytes() + kHeaderBytes, size_t(length() - kMinLength)};
     }
     const PlacementValues& placement() const {
-        return *reinterpret_cast<const PlacementValues*>(m_header + length() - 8);
+        return *reinterpret_cast<const PlacementValues*>(bytes() + length() - 8);
     }
 
 private:
+    // The whole record, of which this object covers only the fixed fields: the pixel stream and the
+    // placement values lie past m_header, so they are reached through the record's bytes, never by
+    // indexing m_header beyond its end.
+    const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(this); }
+
     int32_t field(int at) const {
         int32_t value;
         std::memcpy(&value, m_header + at, sizeof value);

@@ -1,10 +1,12 @@
 #include "media/SoundDecoder.h"
 
+#include "media/ArchiveBytes.h"
 #include "media/FfmpegLog.h"
 #include "platform/Log.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -21,6 +23,12 @@ namespace {
 
 constexpr int kReadBufferBytes = 4096;
 
+// The most frames one decoded piece may convert to. Codecs give a few thousand frames a piece, and a
+// rate change inside a stream (a chained Ogg stream) multiplies that by at most the ratio of two sane
+// rates. A piece that would make more is damaged: a link claiming 1 Hz, resampled to the sound's 48000
+// Hz, turns each sample into a second of sound, and a few kilobytes into gigabytes.
+constexpr int kMostConvertedFrames = 1 << 18;
+
 } // namespace
 
 // The FFmpeg side of one open sound: the demuxer over the bytes, the decoder, the converter to
@@ -28,6 +36,9 @@ constexpr int kReadBufferBytes = 4096;
 struct SoundDecoder::Codec {
     std::span<const uint8_t> bytes;
     size_t readAt = 0; // where the demuxer reads next
+    // Chunk lengths of a WAV file that the demuxer reads in place of those in the bytes: (where the
+    // 32-bit length lies, the length to read there). See clampChunkLengths.
+    std::vector<std::pair<size_t, uint32_t>> lengths;
 
     AVIOContext* io = nullptr;
     AVFormatContext* format = nullptr;
@@ -53,17 +64,20 @@ struct SoundDecoder::Codec {
     bool hasPending() const { return pendingAt < pendingEnd; }
 
     // Converts `frames` frames of `input` (null: what the converter still holds) into the pending
-    // samples.
-    void convert(const uint8_t** input, int frames, int channels) {
+    // samples. False when they would convert to more than kMostConvertedFrames: nothing is converted.
+    bool convert(const uint8_t** input, int frames, int channels) {
         pendingAt = pendingEnd = 0;
         const int room = swr_get_out_samples(converter, frames);
+        if (room > kMostConvertedFrames)
+            return false;
         if (room <= 0)
-            return;
+            return true;
         if (pending.size() < size_t(room) * size_t(channels))
             pending.resize(size_t(room) * size_t(channels));
         auto* out = reinterpret_cast<uint8_t*>(pending.data());
         const int made = swr_convert(converter, &out, room, input, frames);
         pendingEnd = made > 0 ? size_t(made) * size_t(channels) : 0;
+        return true;
     }
 
     ~Codec() {
@@ -86,8 +100,36 @@ struct SoundDecoder::Codec {
             return AVERROR_EOF;
         const size_t count = std::min(size_t(size), codec->bytes.size() - codec->readAt);
         std::memcpy(buffer, codec->bytes.data() + codec->readAt, count);
+        for (const auto& [at, length] : codec->lengths) {
+            for (size_t i = 0; i < 4; ++i) {
+                if (at + i >= codec->readAt && at + i < codec->readAt + count)
+                    buffer[at + i - codec->readAt] = uint8_t(length >> (8 * i));
+            }
+        }
         codec->readAt += count;
         return int(count);
+    }
+
+    // The WAV demuxer allocates a chunk it reads whole (the text of a LIST's INFO entries) at the
+    // length the file claims, bounded only by the length of the chunk around it: a LIST claiming 4 GB
+    // in a file of 168 bytes had it allocate 1.2 GB before the read failed, on every load. So a chunk
+    // other than "data" that claims to go on past the end of the bytes is read with the length that
+    // is left. (A "data" chunk cut short is the usual damage; the demuxer reads what is there.)
+    void clampChunkLengths() {
+        constexpr size_t kRiffHeaderBytes = 12; // "RIFF", length, "WAVE"
+        constexpr size_t kChunkHeaderBytes = 8; // identifier, length
+        if (bytes.size() < kRiffHeaderBytes || std::memcmp(bytes.data(), "RIFF", 4) != 0)
+            return;
+        for (size_t at = kRiffHeaderBytes; at + kChunkHeaderBytes <= bytes.size();) {
+            const auto length = uint32_t(ReadLe32(bytes.data() + at + 4));
+            const size_t left = bytes.size() - at - kChunkHeaderBytes;
+            if (length > left) {
+                if (std::memcmp(bytes.data() + at, "data", 4) != 0)
+                    lengths.emplace_back(at + 4, uint32_t(left));
+                return;
+            }
+            at += kChunkHeaderBytes + length + (length & 1);
+        }
     }
 
     static int64_t seekBytes(void* opaque, int64_t offset, int whence) {
@@ -134,6 +176,8 @@ bool SoundDecoder::open(std::string& error) {
     m_codec.reset(); // a rewind starts from nothing
     auto codec = std::make_unique<Codec>();
     codec->bytes = m_bytes;
+    if (m_container == SoundContainer::Wav)
+        codec->clampChunkLengths();
 
     auto* buffer = static_cast<uint8_t*>(av_malloc(kReadBufferBytes));
     if (!buffer) {
@@ -304,8 +348,13 @@ bool SoundDecoder::decodeMore() {
                 codec.convertedRate = frame.sample_rate;
             }
             av_channel_layout_uninit(&layout);
-            codec.convert(const_cast<const uint8_t**>(frame.extended_data), frame.nb_samples, m_channels);
+            const bool converted =
+                codec.convert(const_cast<const uint8_t**>(frame.extended_data), frame.nb_samples, m_channels);
             av_frame_unref(codec.frame);
+            if (!converted) {
+                codec.over = true; // a damaged rate or length: the sound ends here
+                return false;
+            }
             if (codec.hasPending())
                 return true;
             continue;
@@ -313,7 +362,7 @@ bool SoundDecoder::decodeMore() {
         if (status == AVERROR_EOF) {
             // What a resampling converter still holds comes last.
             if (codec.converter)
-                codec.convert(nullptr, 0, m_channels);
+                (void)codec.convert(nullptr, 0, m_channels);
             codec.over = true;
             return codec.hasPending();
         }

@@ -37,7 +37,12 @@ void appendUnit(std::vector<uint8_t>& out, char16_t unit) {
 } // namespace
 
 bool SubtitleCompiler::compile(std::span<const uint8_t> source, std::string_view sourceName,
-                               std::vector<uint8_t>& compiled, std::string& error) {
+                               std::vector<uint8_t>& compiled, std::string& error,
+                               std::vector<std::string>* warnings) {
+    auto warn = [&](int line, const std::string& text) {
+        if (warnings)
+            warnings->push_back(lineError(sourceName, line, text));
+    };
     const size_t units = source.size() / 2; // an odd last byte is no unit
     auto unitAt = [&](size_t i) { return char16_t(ReadLe16(source.data() + 2 * i)); };
 
@@ -58,7 +63,14 @@ bool SubtitleCompiler::compile(std::span<const uint8_t> source, std::string_view
         keyLine.clear();
         while (pos < units && unitAt(pos) != kLineFeed)
             keyLine.push_back(unitAt(pos++));
+        const auto isBlank = [](char16_t unit) { return unit == u' ' || unit == u'\t' || unit == kReturn; };
         if (pos == units) {
+            // A '*' left at the very end (an editor's stray key mark) starts no key: the keys before it
+            // are all there. A key line cut by the end of the file is another matter: its text is lost.
+            if (std::all_of(keyLine.begin(), keyLine.end(), isBlank)) {
+                warn(keyLineNumber, "the file ends with a '*' that starts no key; it is left out");
+                break;
+            }
             error = lineError(sourceName, keyLineNumber, "the file ends inside a key line");
             return false;
         }
@@ -67,10 +79,19 @@ bool SubtitleCompiler::compile(std::span<const uint8_t> source, std::string_view
         if (!keyLine.empty() && keyLine.back() == kReturn)
             keyLine.pop_back(); // its place in the field stays 0
         if (keyLine.size() > size_t(kMaxKeyLineLength)) {
-            error =
-                lineError(sourceName, keyLineNumber,
-                          "the key line is longer than " + std::to_string(kMaxKeyLineLength) + " characters");
-            return false;
+            // The key ends at the line's first blank; only the key itself must fit the field.
+            const auto endsKey = [](char16_t unit) { return unit == u' ' || unit == u'\t'; };
+            const size_t keyLength =
+                size_t(std::find_if(keyLine.begin(), keyLine.end(), endsKey) - keyLine.begin());
+            if (keyLength > size_t(kMaxKeyLineLength)) {
+                error =
+                    lineError(sourceName, keyLineNumber,
+                              "the key is longer than " + std::to_string(kMaxKeyLineLength) + " characters");
+                return false;
+            }
+            warn(keyLineNumber, "the key line is longer than " + std::to_string(kMaxKeyLineLength) +
+                                    " characters; what follows the key is cut to fit");
+            keyLine.resize(size_t(kMaxKeyLineLength));
         }
         if (keys.size() == size_t(kMaxKeys)) {
             error = lineError(sourceName, keyLineNumber, "more than " + std::to_string(kMaxKeys) + " keys");

@@ -22,10 +22,14 @@ public:
     static constexpr int32_t kMaxKeys = 50000;
     static constexpr int32_t kMaxKeyLineLength = 127; // a key line must fit its field with the NUL
 
-    // Compiles `source`; on failure `error` names `sourceName` and the line. A file that ends inside a
-    // key line, a key line longer than kMaxKeyLineLength and more than kMaxKeys keys are faults.
+    // Compiles `source`; on failure `error` names `sourceName` and the line. Faults: a file that ends
+    // inside a key line that holds a key, a key longer than kMaxKeyLineLength, more than kMaxKeys keys.
+    // What can still be used is kept, with a warning (added to `warnings` when given): a key line
+    // longer than kMaxKeyLineLength keeps its key and as much of the rest as fits its field, and a
+    // file that ends with a bare '*' (nothing but blanks after it) ends with the keys before it.
     static bool compile(std::span<const uint8_t> source, std::string_view sourceName,
-                        std::vector<uint8_t>& compiled, std::string& error);
+                        std::vector<uint8_t>& compiled, std::string& error,
+                        std::vector<std::string>* warnings = nullptr);
 
     // A source (byte-order mark, CR LF line ends) that compiles to the same bytes as the table was read
     // from, whenever that table was compiled by compile(). Tables written otherwise (texts shared by

@@ -82,6 +82,11 @@ TiffDecodeResult failure(std::string text) {
     return TiffDecodeResult{std::nullopt, std::move(text)};
 }
 
+std::string tooMuchMemory(uint64_t bytes) {
+    return "decoding the picture would take " + std::to_string((bytes + (1 << 20) - 1) >> 20) +
+           " MiB, more than the " + std::to_string(kMaxTiffBytes >> 20) + " MiB a picture may take";
+}
+
 bool readableRowByRow(const Layout& layout) {
     if (layout.sampleFormat != SAMPLEFORMAT_UINT && layout.sampleFormat != SAMPLEFORMAT_VOID)
         return false;
@@ -245,8 +250,8 @@ TiffDecodeResult readThroughRgba(TIFF* tiff, const Layout& layout) {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
     const int32_t outSamples = extraCount > 0 ? 4 : 3;
     const uint64_t pixels = uint64_t(layout.width) * layout.height;
-    if (pixels * 4 > uint64_t(kMaxTiffBytes))
-        return failure("the picture is too large");
+    if (pixels * uint64_t(4 + outSamples) > uint64_t(kMaxTiffBytes))
+        return failure(tooMuchMemory(pixels * uint64_t(4 + outSamples)));
     std::unique_ptr<uint32_t[]> raster = TryAllocateArray<uint32_t>(pixels);
     std::unique_ptr<uint8_t[]> samples = TryAllocateArray<uint8_t>(pixels * uint64_t(outSamples));
     if (!raster || !samples)
@@ -275,8 +280,14 @@ TiffDecodeResult readThroughRgba(TIFF* tiff, const Layout& layout) {
 
 TiffDecodeResult DecodeTiff(const ArchiveEntry& entry, PaletteSamples paletteSamples) {
     EntryStream stream{&entry, 0};
-    TiffHandle tiff(TIFFClientOpen("image", "r", &stream, readEntry, refuseWrite, seekEntry, closeNothing,
-                                   entrySize, refuseMap, unmapNothing));
+    // libtiff's own buffers (strips, tag arrays) are held to the same bound as ours.
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return failure("not enough memory to open the picture");
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxTiffBytes));
+    TiffHandle tiff(TIFFClientOpenExt("image", "r", &stream, readEntry, refuseWrite, seekEntry, closeNothing,
+                                      entrySize, refuseMap, unmapNothing, options));
+    TIFFOpenOptionsFree(options);
     if (!tiff)
         return failure("not a readable TIFF file");
 
@@ -292,6 +303,12 @@ TiffDecodeResult DecodeTiff(const ArchiveEntry& entry, PaletteSamples paletteSam
         layout.photometric = layout.samplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
     if (layout.width == 0 || layout.height == 0 || layout.samplesPerPixel == 0)
         return failure("the picture is empty");
+    if (layout.width > kMaxTiffSide || layout.height > kMaxTiffSide ||
+        uint64_t(layout.width) * layout.height > kMaxTiffPixels)
+        return failure("the picture is " + std::to_string(layout.width) + " x " +
+                       std::to_string(layout.height) + " pixels, larger than a picture may be (" +
+                       std::to_string(kMaxTiffPixels) + " pixels, " + std::to_string(kMaxTiffSide) +
+                       " on a side)");
 
     // JPEG-coded YCbCr: libjpeg converts to RGB while decoding.
     uint16_t compression = COMPRESSION_NONE;
@@ -310,8 +327,11 @@ TiffDecodeResult DecodeTiff(const ArchiveEntry& entry, PaletteSamples paletteSam
     const uint64_t outBytes = uint64_t(layout.width) * layout.height * uint64_t(outSamples);
     const uint64_t storedRowBytes =
         (uint64_t(layout.width) * layout.samplesPerPixel * layout.bitsPerSample + 7) / 8;
-    if (outBytes > uint64_t(kMaxTiffBytes) || storedRowBytes * layout.height > 2 * uint64_t(kMaxTiffBytes))
-        return failure("the picture is too large");
+    // Rows that are widened to 8-bit samples are read whole first, beside the samples.
+    const bool widened = layout.bitsPerSample != 8 || (isPalette && !indices);
+    const uint64_t planned = outBytes + (widened ? storedRowBytes * layout.height : 0);
+    if (planned > uint64_t(kMaxTiffBytes))
+        return failure(tooMuchMemory(planned));
 
     DecodedTiff image;
     image.width = int32_t(layout.width);

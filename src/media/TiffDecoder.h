@@ -28,7 +28,15 @@ struct TiffDecodeResult {
     std::string error; // why there is no image
 };
 
-// The largest picture the decoder accepts, in decoded bytes; larger claims are damage, not art.
+// The largest picture the decoder accepts: at most kMaxTiffSide pixels on a side and kMaxTiffPixels
+// in all (a background of 4096 x 4096, or 16384 x 1024: many screens of scrolling). A file that claims
+// more is damage, not art, and is refused from its size tags alone, before anything is read or
+// allocated: a few kilobytes of strips that all share the same compressed bytes would otherwise
+// unpack into gigabytes.
+inline constexpr uint32_t kMaxTiffSide = 16384;
+inline constexpr uint64_t kMaxTiffPixels = uint64_t(1) << 24;
+// The most memory one decode may hold (decoded samples, stored rows, tiles, libtiff's own buffers);
+// pictures whose layout would need more are refused before decoding.
 inline constexpr int64_t kMaxTiffBytes = int64_t(256) << 20;
 
 // What a palette picture decodes to: the colours of its colour map (RGB), or its indices as stored,

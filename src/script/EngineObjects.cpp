@@ -92,7 +92,7 @@ PyObject* AddActive(EngineCall& call) {
                                                         call.integer(6), call.integer(7) != 0));
 }
 
-// The polygon comes as a list of at most 99 integers: x0, y0, x1, y1, ...
+// The polygon comes as a list of integers: x0, y0, x1, y1, ...
 PyObject* AddPassive(EngineCall& call) {
     PyObject* list = call.object(1);
     if (!list)
@@ -185,8 +185,6 @@ PyObject* AddTool(EngineCall& call) {
     const std::string& name = call.text(0);
     if (g_display->toolbarAnimationCount() >= Display::kMaxToolbarAnimations)
         return raiseFull(call, "the list of toolbar and tool animations", Display::kMaxToolbarAnimations);
-    if (!g_display->toolbarsHaveRoom())
-        return raiseFull(call, "a toolbar's list of tools", Toolbar::kMaxItems);
     std::unique_ptr<Animation> animation = displayAnimation(name, call.text(1), call.integer(2));
     auto tool = std::make_unique<StableObject>(name.c_str(), 0, 2, false);
     if (!g_display->addTool(tool.get()))

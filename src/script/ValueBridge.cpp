@@ -236,6 +236,31 @@ PyObject* latin1Object(std::string_view text) {
     return PyUnicode_DecodeLatin1(text.data(), Py_ssize_t(text.size()), nullptr);
 }
 
+// Whether a module name read from a saved game names one of the game's own script modules, which
+// are the only ones whose state is saved: "init" or a name with "level" in it, found in the game
+// folder by the game's module finder (on sys.meta_path). Anything else (a module of the standard
+// library, a path) is never imported on a saved game's word.
+bool isGameModule(const std::string& name) {
+    if (!IsSavedModuleName(name))
+        return false;
+    PyObject* metaPath = PySys_GetObject("meta_path"); // borrowed
+    PyObject* nameObject = latin1Object(name);
+    bool found = false;
+    for (Py_ssize_t i = 0; nameObject && metaPath && PyList_Check(metaPath) && i < PyList_GET_SIZE(metaPath);
+         ++i) {
+        PyObject* finder = PyList_GET_ITEM(metaPath, i);
+        if (!PyObject_HasAttrString(finder, "is_game_module"))
+            continue;
+        PyObject* answer = PyObject_CallMethod(finder, "is_game_module", "O", nameObject);
+        found = answer && PyObject_IsTrue(answer) == 1;
+        Py_XDECREF(answer);
+        break;
+    }
+    Py_XDECREF(nameObject);
+    PyErr_Clear();
+    return found;
+}
+
 } // namespace
 
 bool WriteScriptValue(PyObject* value, std::FILE* file) {
@@ -359,13 +384,19 @@ bool ReadModuleState(std::FILE* file, SavedScriptState& state) {
 
 void RestoreModuleState(const SavedScriptState& state) {
     for (const SavedScriptState::Module& saved : state.modules()) {
-        PyObject* nameObject = latin1Object(saved.name);
-        PyObject* module = nameObject ? PyImport_Import(nameObject) : nullptr;
-        Py_XDECREF(nameObject);
+        // A saved game is a file from anywhere: on its word only the game's own modules are imported.
+        PyObject* module = nullptr;
+        if (isGameModule(saved.name)) {
+            PyObject* nameObject = latin1Object(saved.name);
+            module = nameObject ? PyImport_Import(nameObject) : nullptr;
+            Py_XDECREF(nameObject);
+        }
         if (!module || !PyModule_Check(module)) {
             PyErr_Clear();
             Py_XDECREF(module);
-            LogVerbose("saved variables of module %s dropped: it cannot be imported", saved.name.c_str());
+            LogVerbose(
+                "saved variables of module %s dropped: it is not a module of the game that can be imported",
+                saved.name.c_str());
             continue;
         }
         PyObject* dict = PyModule_GetDict(module);

@@ -85,7 +85,9 @@ private:
 bool ReadModuleState(std::FILE* file, SavedScriptState& state);
 
 // Stores the variables of a block that was read: each module named in it is imported and its
-// variables set in its dictionary. The variables of a module that cannot be imported are dropped.
+// variables set in its dictionary. Only the game's own modules are imported: names that the save
+// would write ("init", or with "level" in them) whose file the game's module finder finds in the game
+// folder. The variables of any other module, and of one that cannot be imported, are dropped.
 void RestoreModuleState(const SavedScriptState& state);
 
 // ReadModuleState, then RestoreModuleState: a truncated or malformed block changes nothing and gives

@@ -11,18 +11,17 @@ PassiveZone::PassiveZone(const char* name, std::span<const int32_t> values, int3
     : SceneObject(name, cursorKind, z, shown) {
     if (values.size() > size_t(kMaxValues))
         return;
-    m_polygon[0] = int32_t(values.size());
-    std::copy(values.begin(), values.end(), m_polygon.begin() + 1);
+    m_values.assign(values.begin(), values.end());
 }
 
 bool PassiveZone::HitTest(int32_t x, int32_t y) {
     if (!m_shown)
         return false;
-    const int32_t vertices = m_polygon[0] / 2;
+    const int32_t vertices = valueCount() / 2;
     if (vertices == 0)
         return false;
-    auto vx = [&](int32_t k) { return m_polygon[size_t(1 + 2 * k)]; };
-    auto vy = [&](int32_t k) { return m_polygon[size_t(2 + 2 * k)]; };
+    auto vx = [&](int32_t k) { return m_values[size_t(2 * k)]; };
+    auto vy = [&](int32_t k) { return m_values[size_t(2 * k + 1)]; };
     // Vertices are visited in order, each against the test line as moved so far.
     int64_t testY = y;
     for (int32_t k = 0; k < vertices; ++k) {
@@ -46,13 +45,19 @@ bool PassiveZone::HitTest(int32_t x, int32_t y) {
 }
 
 void PassiveZone::transfer(RecordIo& io) {
-    io.i32(m_polygon[0]);
-    if (io.reading() && (m_polygon[0] < 0 || m_polygon[0] > kMaxValues)) {
-        m_polygon[0] = 0;
-        io.fail();
+    int32_t count = valueCount();
+    io.i32(count);
+    if (io.reading()) {
+        if (count < 0 || count > kMaxValues) {
+            count = 0;
+            io.fail();
+        }
+        m_values.assign(size_t(io.ok() ? count : 0), 0);
     }
-    for (int32_t i = 1; i <= m_polygon[0] && io.ok(); ++i)
-        io.i32(m_polygon[size_t(i)]);
+    for (size_t i = 0; i < m_values.size() && io.ok(); ++i)
+        io.i32(m_values[i]);
+    if (io.reading() && !io.ok())
+        m_values.clear(); // a cut record leaves no half polygon
     SceneObject::transfer(io);
 }
 

@@ -2,20 +2,21 @@
 
 #include "world/SceneObject.h"
 
-#include <array>
 #include <span>
+#include <vector>
 
 namespace qm {
 
 // An invisible click polygon (AddPassive), in background coordinates. The polygon is stored as the
-// script gives it: a count n, then n values x0, y0, x1, y1, ... (n / 2 vertices).
+// script gives it: n values x0, y0, x1, y1, ... (n / 2 vertices), saved as the count n and the values.
 class PassiveZone : public SceneObject {
 public:
-    static constexpr int32_t kMaxValues = 99; // the count takes the 100th place
+    // A polygon may have any number of values up to this bound, which only keeps a damaged saved
+    // record from asking for gigabytes.
+    static constexpr int32_t kMaxValues = 1 << 20;
 
     PassiveZone() = default;
-    // More than kMaxValues values (or a negative count) is refused: the polygon is left empty and
-    // nothing hits it.
+    // More than kMaxValues values is refused: the polygon is left empty and nothing hits it.
     PassiveZone(const char* name, std::span<const int32_t> values, int32_t cursorKind, int32_t z, bool shown);
 
     // Even-odd test of the point against the polygon's edges; false while hidden. A vertex level
@@ -23,14 +24,14 @@ public:
     bool HitTest(int32_t x, int32_t y) override;
     ObjectKind Kind() const override { return ObjectKind::PassiveZone; }
 
-    int32_t valueCount() const { return m_polygon[0]; }
-    std::span<const int32_t> values() const { return {m_polygon.data() + 1, size_t(m_polygon[0])}; }
+    int32_t valueCount() const { return int32_t(m_values.size()); }
+    std::span<const int32_t> values() const { return m_values; }
 
 protected:
     void transfer(RecordIo& io) override;
 
 private:
-    std::array<int32_t, kMaxValues + 1> m_polygon{};
+    std::vector<int32_t> m_values;
 };
 
 } // namespace qm

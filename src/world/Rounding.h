@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 
 namespace qm {
@@ -20,6 +21,19 @@ inline int32_t ToInt32(double value) {
 
 inline int32_t RoundHalfUp(double value) {
     return ToInt32(std::floor(value + 0.5));
+}
+
+// The same for the single-precision values of sprite geometry, widened exactly as the double forms
+// would widen them (spelled out, so that no conversion is implicit). Only a float picks these: an
+// integer still goes to the double forms.
+template <std::same_as<float> Single>
+inline int32_t ToInt32(Single value) {
+    return ToInt32(double(value));
+}
+
+template <std::same_as<float> Single>
+inline int32_t RoundHalfUp(Single value) {
+    return RoundHalfUp(double(value));
 }
 
 inline float FloorF(float value) {

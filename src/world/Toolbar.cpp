@@ -14,37 +14,35 @@ Toolbar::Toolbar(int32_t columns, int32_t rows, int32_t cellWidth, int32_t cellH
     : StableObject(name, 0, 3, false), m_columns(columns), m_rows(rows), m_cellWidth(cellWidth),
       m_cellHeight(cellHeight), m_gridOffsetX(offsetX), m_gridOffsetY(offsetY) {}
 
+void Toolbar::fitFlags() {
+    m_itemEnabled.resize(std::max(size_t(kRecordFlags), m_items.size()), 0);
+}
+
 bool Toolbar::addItem(StableObject* item) {
-    if (!item || m_itemCount >= kMaxItems)
+    if (!item || std::find(m_items.begin(), m_items.end(), item) != m_items.end())
         return false;
-    for (int32_t i = 0; i < m_itemCount; ++i) {
-        if (m_items[size_t(i)] == item)
-            return false;
-    }
-    m_items[size_t(m_itemCount)] = item;
-    m_itemEnabled[size_t(m_itemCount)] = 0;
-    m_itemPos[size_t(m_itemCount)] = {};
-    ++m_itemCount;
+    m_items.push_back(item);
+    m_itemPos.push_back({});
+    fitFlags();
+    m_itemEnabled[m_items.size() - 1] = 0;
     return true;
 }
 
 void Toolbar::removeItem(const SceneObject* item) {
-    for (int32_t i = 0; i < m_itemCount; ++i) {
-        if (m_items[size_t(i)] != item)
-            continue;
-        for (int32_t j = i; j + 1 < m_itemCount; ++j) {
-            m_items[size_t(j)] = m_items[size_t(j + 1)];
-            m_itemEnabled[size_t(j)] = m_itemEnabled[size_t(j + 1)];
-            m_itemPos[size_t(j)] = m_itemPos[size_t(j + 1)];
-        }
-        --m_itemCount;
-        m_items[size_t(m_itemCount)] = nullptr;
+    auto found = std::find(m_items.begin(), m_items.end(), item);
+    if (found == m_items.end())
         return;
-    }
+    const size_t i = size_t(found - m_items.begin());
+    m_items.erase(found);
+    m_itemPos.erase(m_itemPos.begin() + ptrdiff_t(i));
+    // The flags of the items after it move down with them; the ones past the items stay.
+    std::copy(m_itemEnabled.begin() + ptrdiff_t(i) + 1, m_itemEnabled.begin() + ptrdiff_t(m_items.size()) + 1,
+              m_itemEnabled.begin() + ptrdiff_t(i));
+    fitFlags();
 }
 
 void Toolbar::setItemEnabled(const char* name, bool enabled) {
-    for (int32_t i = 0; i < m_itemCount; ++i) {
+    for (int32_t i = 0; i < itemCount(); ++i) {
         StableObject* item = m_items[size_t(i)];
         if (std::strcmp(item->name(), name) != 0)
             continue;
@@ -60,7 +58,7 @@ void Toolbar::setItemEnabled(const char* name, bool enabled) {
 
 void Toolbar::Show() {
     m_shown = 1;
-    for (int32_t i = 0; i < m_itemCount; ++i) {
+    for (int32_t i = 0; i < itemCount(); ++i) {
         if (m_itemEnabled[size_t(i)])
             m_items[size_t(i)]->Show();
     }
@@ -69,7 +67,7 @@ void Toolbar::Show() {
 
 void Toolbar::Hide() {
     m_shown = 0;
-    for (int32_t i = 0; i < m_itemCount; ++i)
+    for (int32_t i = 0; i < itemCount(); ++i)
         m_items[size_t(i)]->Hide();
 }
 
@@ -79,7 +77,7 @@ bool Toolbar::layout() {
         return true; // hidden, or no picture yet: the items stay as they are
     if (m_columns <= 0 || m_rows <= 0) {
         // A grid without cells holds nothing.
-        for (int32_t i = 0; i < m_itemCount; ++i)
+        for (int32_t i = 0; i < itemCount(); ++i)
             m_items[size_t(i)]->Hide();
         return false;
     }
@@ -91,7 +89,7 @@ bool Toolbar::layout() {
     int32_t inRow = 0;
     int32_t rowsPlaced = 0;
     bool full = false;
-    for (int32_t i = 0; i < m_itemCount; ++i) {
+    for (int32_t i = 0; i < itemCount(); ++i) {
         StableObject* item = m_items[size_t(i)];
         const bool enabled = m_itemEnabled[size_t(i)] != 0;
         if (enabled)
@@ -126,7 +124,7 @@ bool Toolbar::bound(int32_t direction) {
 }
 
 const char* Toolbar::itemAt(int32_t mx, int32_t my) const {
-    for (int32_t i = 0; i < m_itemCount; ++i) {
+    for (int32_t i = 0; i < itemCount(); ++i) {
         const StableObject* item = m_items[size_t(i)];
         if (!m_itemEnabled[size_t(i)] || !item->IsDrawn())
             continue;
@@ -139,6 +137,7 @@ const char* Toolbar::itemAt(int32_t mx, int32_t my) const {
 
 void Toolbar::transfer(RecordIo& io) {
     VisibleObject::transfer(io);
+    fitFlags();
     io.bytes(m_itemEnabled.data(), m_itemEnabled.size());
 }
 

@@ -2,7 +2,7 @@
 
 #include "world/StableObject.h"
 
-#include <array>
+#include <vector>
 
 namespace qm {
 
@@ -11,7 +11,10 @@ namespace qm {
 // offsets, skipping the first scrollFirst enabled items. Items are borrowed: the display owns them.
 class Toolbar : public StableObject {
 public:
-    static constexpr int32_t kMaxItems = 200;
+    // The saved record holds one enabled flag per item, and never fewer than this many: records of
+    // toolbars of up to 200 items all have the same 200-byte flag array. A toolbar may hold more
+    // items; its flag array is then as long as its item list.
+    static constexpr int32_t kRecordFlags = 200;
 
     struct ItemPosition {
         int32_t x = 0; // screen-centre coordinates of the item's cell
@@ -31,8 +34,7 @@ public:
     void Hide() override;
     ObjectKind Kind() const override { return ObjectKind::Toolbar; }
 
-    // Appends an item (disabled). False, and nothing added, when the toolbar holds kMaxItems already
-    // or the item is there.
+    // Appends an item (disabled). False, and nothing added, when the item is there already.
     bool addItem(StableObject* item);
     // Forgets an item (the display deletes it).
     void removeItem(const SceneObject* item);
@@ -58,15 +60,20 @@ public:
     int32_t cellWidth() const { return m_cellWidth; }
     int32_t cellHeight() const { return m_cellHeight; }
     int32_t scrollFirst() const { return m_scrollFirst; }
-    int32_t itemCount() const { return m_itemCount; }
+    int32_t itemCount() const { return int32_t(m_items.size()); }
     StableObject* item(int32_t index) const { return m_items[size_t(index)]; }
     bool itemEnabled(int32_t index) const { return m_itemEnabled[size_t(index)] != 0; }
     const ItemPosition& itemPosition(int32_t index) const { return m_itemPos[size_t(index)]; }
 
 protected:
+    // The sprite record, then the flag array: max(kRecordFlags, itemCount) bytes. Its length follows
+    // from the toolbar's items, which the display's own saved tools restore in the same number.
     void transfer(RecordIo& io) override;
 
 private:
+    // Keeps the flag array at max(kRecordFlags, item count) entries.
+    void fitFlags();
+
     int32_t m_columns = 0;
     int32_t m_rows = 0;
     int32_t m_cellWidth = 0;
@@ -74,10 +81,11 @@ private:
     int32_t m_gridOffsetX = 0; // screen pixels from the sprite's offsets to the grid
     int32_t m_gridOffsetY = 0;
     int32_t m_scrollFirst = 0;
-    int32_t m_itemCount = 0;
-    std::array<StableObject*, kMaxItems> m_items{};
-    std::array<uint8_t, kMaxItems> m_itemEnabled{};
-    std::array<ItemPosition, kMaxItems> m_itemPos{};
+    std::vector<StableObject*> m_items;
+    std::vector<ItemPosition> m_itemPos; // one per item
+    // One per item, and at least kRecordFlags: the flags past the items are kept as loaded, so that a
+    // record reads and writes back unchanged.
+    std::vector<uint8_t> m_itemEnabled = std::vector<uint8_t>(size_t(kRecordFlags), 0);
 };
 
 } // namespace qm

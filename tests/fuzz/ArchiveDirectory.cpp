@@ -11,8 +11,17 @@
 #include <unistd.h>
 #include <vector>
 
+#include <tiffio.h>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace qm;
+    // Pictures in the archive are decoded too: libtiff's messages about damaged ones are noise here.
+    static const bool quiet = [] {
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+        return true;
+    }();
+    (void)quiet;
     std::vector<DirectoryRecord> records;
     std::string error;
     if (!BlockArchive::ParseDirectory({data, size}, int64_t(size), records, error)) {

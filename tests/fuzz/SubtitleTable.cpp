@@ -1,6 +1,5 @@
-// Fuzz target: the subtitles of a SUB entry, and the same bytes as a subtitles source. A table must be
-// rejected or hand out only ended texts; whatever the compiler writes must read back and decompile to
-// a source that compiles to the same bytes.
+// Fuzz target: the subtitles of a SUB entry. A table must be rejected with a reason or hand out only
+// ended texts; it is then decompiled as qm-pack extract does (the source compiler has its own target).
 #include "media/SubtitleTable.h"
 
 #include "media/SubtitleCompiler.h"
@@ -30,25 +29,15 @@ void checkTable(const qm::SubtitleTable& table) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace qm;
     std::string error;
-    if (auto table = SubtitleTable::Parse({data, size}, error)) {
-        checkTable(*table);
-        std::vector<uint8_t> source = SubtitleCompiler::decompile(*table);
-        std::vector<uint8_t> compiled;
-        SubtitleCompiler::compile(source, "decompiled", compiled, error);
-    } else if (error.empty()) {
-        std::abort();
-    }
-
-    std::vector<uint8_t> compiled;
-    if (!SubtitleCompiler::compile({data, size}, "source", compiled, error))
+    auto table = SubtitleTable::Parse({data, size}, error);
+    if (!table) {
+        if (error.empty())
+            std::abort();
         return 0;
-    auto table = SubtitleTable::Parse(compiled, error);
-    if (!table)
-        std::abort();
+    }
     checkTable(*table);
-    std::vector<uint8_t> again;
-    if (!SubtitleCompiler::compile(SubtitleCompiler::decompile(*table), "decompiled", again, error) ||
-        again != compiled)
-        std::abort();
+    // A table written by another tool need not compile back (a text may hold a '*'): only no crash.
+    std::vector<uint8_t> compiled;
+    SubtitleCompiler::compile(SubtitleCompiler::decompile(*table), "decompiled", compiled, error);
     return 0;
 }

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of the fuzz targets of the archive directory and the subtitles table.
+"""Writes the seed inputs of the fuzz targets of the text and small binary formats: the archive
+directory, the subtitles table and its source, the install settings file, "options.cfg" and the
+harness's input file.
 
-The seeds are small, valid or nearly valid files of both formats, written here field by field so that
-the corpus needs no tool of the project. Run it from anywhere; it rewrites corpus/ArchiveDirectory and
-corpus/SubtitleTable beside it.
+The seeds are small, valid or nearly valid files, written here field by field so that the corpus needs
+no tool of the project. Run it from anywhere; it rewrites the folders of those targets under corpus/
+beside it (the pictures and animations have their own generator, seeds/MakeImageSeeds.cpp).
 """
+import glob
 import os
 import struct
 
@@ -60,9 +63,36 @@ ARCHIVES = {
 TABLES = {
     "table": TABLE,
     "empty-table": u32(0),
+}
+
+SOURCES = {
     "source-crlf": source("\ufeff*hello\r\nHello there!\r\nSecond line\r\n*bye\tcomment\r\nBye.\r\n"),
     "source-lf": source("*a\nfirst\n*B\n\u0416\u0443\n\n*c\nno end"),
     "source-open-key": source("*a\nx\n*never ended"),
+    "source-bare-star": source("\ufeff*a\r\nx\r\n*"),
+    "source-long-key-line": source("*speech\\hello.wav " + "comment " * 20 + "\nHello\n"),
+}
+
+SETTINGS = {
+    "demo.ini": b"; install settings\r\nBlock0=data\\block0.dat\r\nBlock1=data\\block1.dat\r\n"
+                b"HWAccel=on\r\nCDDir=movies\r\n",
+    "overrides.ini": b"# runtime's own\nScreenFormat = 555\nscripts=python3\nBuffers=2\nShrink=plain\n"
+                     b"SCRIPTS=legacy\n=no name\nno value\nEmpty=\n",
+    "long-value.ini": b"Block0=" + b"x" * 300 + b"\nBlock1=" + b"y" * 254 + b"\n",
+}
+
+OPTIONS = {
+    "defaults.cfg": struct.pack("<5iB", 128, 128, 128, 50, 100, 1),
+    "flag-two.cfg": struct.pack("<5iB", 0, 255, -1, 0x7FFFFFFF, 0, 2),
+    "short.cfg": struct.pack("<3i", 10, 20, 30) + b"\x01",
+    "long.cfg": struct.pack("<5iB", 1, 2, 3, 4, 5, 0) + b"extra",
+}
+
+INPUTS = {
+    "clicks.txt": b"# comment\n1 move 400 300\n2 click 400 300\n3 click 10 10 3\n3 down 5 5 4\n3 up 5 5 4\n",
+    "keys.txt": b"1 key 27\n2 keydown 97 1046\n2 keyup 97\n3 key 273\n4 minimize\n5 restore\n6 quit\n",
+    "malformed.txt": b"1 move 1 2\n0 click 1 1\n",
+    "decreasing.txt": b"5 key 97\n4 key 98\n",
 }
 
 
@@ -76,3 +106,11 @@ def write(folder, files):
 
 write("ArchiveDirectory", ARCHIVES)
 write("SubtitleTable", TABLES)
+write("SubtitleSource", SOURCES)
+write("SettingsFile", SETTINGS)
+write("OptionsFile", OPTIONS)
+# The input files of the end-to-end cases are seeds too: real play, as the harness reads it.
+for case_input in glob.glob(os.path.join(HERE, "..", "e2e", "cases", "*", "input.txt")):
+    with open(case_input, "rb") as f:
+        INPUTS["e2e-" + os.path.basename(os.path.dirname(case_input)) + ".txt"] = f.read()
+write("InputFile", INPUTS)

@@ -50,7 +50,13 @@ TEST(FrameCodes, CodesThatDoNotPaintTheFrameExactlyAreFaults) {
         {{0x0001}, -1, 1, FrameFault::NegativeSize},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CheckPixelCodes(c.codes, c.width, c.height), c.fault) << DescribeFrameFault(c.fault);
+        size_t rowCodes = SIZE_MAX;
+        EXPECT_EQ(CheckPixelCodes(c.codes, c.width, c.height, &rowCodes), c.fault)
+            << DescribeFrameFault(c.fault);
+        if (c.fault == FrameFault::None || c.fault == FrameFault::TrailingCodes) {
+            EXPECT_EQ(rowCodes, c.fault == FrameFault::None ? c.codes.size() : 1u)
+                << "codes that paint the rows";
+        }
         std::vector<uint32_t> pixels(size_t(std::max(c.width, 0) * c.height + 16));
         EXPECT_EQ(ExpandPixelCodes(c.codes, IndexColours(), c.width, c.height, pixels.data(), c.width),
                   c.fault)
@@ -204,7 +210,6 @@ TEST(FrameCache, RejectedFramesGiveNothingAndSpareTheOthers) {
         FrameFault fault;
     } cases[] = {{1, FrameFault::RunCrossesRow},
                  {2, FrameFault::MissingRows},
-                 {3, FrameFault::TrailingCodes},
                  {4, FrameFault::DamagedStream},
                  {6, FrameFault::NegativeSize}};
     for (const Case& c : cases) {
@@ -215,6 +220,15 @@ TEST(FrameCache, RejectedFramesGiveNothingAndSpareTheOthers) {
         EXPECT_TRUE(cache.holds(multStream.frame(1, 0))) << c.record;
         EXPECT_TRUE(cache.lookup(multStream.frame(1, c.record)).empty()) << c.record; // remembered
     }
+
+    // Codes after the last row are dropped: the frame draws its row and takes room for it alone.
+    std::span<const uint16_t> trailing = cache.lookup(multStream.frame(1, 3));
+    EXPECT_EQ(std::vector<uint16_t>(trailing.begin(), trailing.end()), std::vector<uint16_t>{0x3001});
+    EXPECT_EQ(cache.lastFault(), FrameFault::None);
+    EXPECT_EQ(cache.fillPosition(), fill + 2);
+    std::vector<uint16_t> alone{0xFFFF};
+    EXPECT_EQ(FrameCache::DecodeAlone(*multStream.record(1, 3), alone), FrameFault::TrailingCodes);
+    EXPECT_EQ(alone, std::vector<uint16_t>{0x3001});
 
     // A frame larger than the cache wipes it (the wrap overwrote everything) and is refused.
     EXPECT_TRUE(cache.lookup(multStream.frame(1, 5)).empty());

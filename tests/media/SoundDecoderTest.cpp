@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,77 @@ TEST(SoundDecoderTest, DamagedSoundsAreRefusedOrEndWhereTheyBreak) {
     std::string error;
     if (auto decoder = SoundDecoder::Open(scrambled, SoundContainer::Ogg, error)) {
         EXPECT_LE(decodeAll(*decoder).size(), 32000u);
+    }
+}
+
+// The demuxer allocates the text of a LIST's INFO entry at the length the file claims: a WAV whose
+// LIST after its samples claims 4 GB, with an entry of 1.2 GB, plays its samples without the process
+// growing by anything like that.
+TEST(SoundDecoderTest, AChunkClaimingMoreThanTheFileHoldsTakesNoMoreMemoryThanTheFile) {
+    const std::vector<int16_t> samples = Tone(8000, 1, 400);
+    std::vector<uint8_t> wav = MakeWav(samples, 8000, 1);
+    const uint8_t list[] = {'L', 'I', 'S', 'T', 0x04, 0x00, 0x00, 0xFE, 'I',  'N', 'F',
+                            'O', 'd', 'a', 'i', 's',  0xF5, 0xF5, 0xFF, 0x46, 'F', 0x00};
+    wav.insert(wav.end(), std::begin(list), std::end(list));
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    auto decoder = open(wav, SoundContainer::Wav);
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(decodeAll(*decoder), samples);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KiB of peak resident memory";
+}
+
+// An Ogg stream's pages with a new serial number and, in its identification header, another rate; each
+// page's checksum made again, so that the demuxer takes the pages as they are.
+std::vector<uint8_t> relabelOgg(std::vector<uint8_t> ogg, uint32_t serial, uint32_t rate) {
+    const auto crc = [](const uint8_t* data, size_t size) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < size; ++i) {
+            value ^= uint32_t(data[i]) << 24;
+            for (int bit = 0; bit < 8; ++bit)
+                value = value & 0x80000000u ? (value << 1) ^ 0x04C11DB7u : value << 1;
+        }
+        return value;
+    };
+    const auto put32 = [&ogg](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            ogg[at + size_t(i)] = uint8_t(value >> (8 * i));
+    };
+    for (size_t page = 0; page + 27 <= ogg.size();) {
+        const size_t segments = ogg[page + 26];
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i)
+            body += ogg[page + 27 + i];
+        const size_t header = 27 + segments;
+        put32(page + 14, serial);
+        if (page == 0)
+            put32(page + header + 12, rate); // after "\x01vorbis" and the version
+        put32(page + 22, 0);
+        put32(page + 22, crc(ogg.data() + page, header + body));
+        page += header + body;
+    }
+    return ogg;
+}
+
+// Chained Ogg streams play one after the other at the first one's rate. A link whose rate is absurd
+// (1 Hz: each of its samples would become a second of sound) ends the sound where it begins, instead of
+// taking memory and time without bound. (The sound's length is what the last page says, 2400 frames
+// here, so the second link plays only in part.)
+TEST(SoundDecoderTest, ALaterOggLinkIsResampledUnlessItsRateIsAbsurd) {
+    const std::vector<uint8_t> first = MakeOggVorbis(Tone(48000, 1, 1200), 48000, 1);
+    const std::vector<uint8_t> second = MakeOggVorbis(Tone(8000, 1, 2400), 8000, 1);
+    for (const auto& [rate, frames] : {std::pair{8000u, 2400u}, std::pair{1u, 1200u}}) {
+        std::vector<uint8_t> chained = first;
+        const std::vector<uint8_t> link = relabelOgg(second, 0x51AB1E, rate);
+        chained.insert(chained.end(), link.begin(), link.end());
+        auto decoder = open(chained, SoundContainer::Ogg);
+        ASSERT_TRUE(decoder);
+        EXPECT_EQ(decoder->rate(), 48000);
+        // The first link's last block may be cut where the second begins.
+        EXPECT_NEAR(double(decodeAll(*decoder, 4096).size()), double(frames), 200.0)
+            << "a second link at " << rate << " Hz";
     }
 }
 

@@ -3,6 +3,7 @@
 #include "media/ArchiveFixtures.h"
 #include "media/SubtitleTable.h"
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -82,11 +83,59 @@ TEST(SubtitleCompiler, FileWithoutKeysGivesAnEmptyTable) {
 
 TEST(SubtitleCompiler, FailsNamingTheFileAndLine) {
     EXPECT_EQ(compileError(u"*key"), "subs.sub: line 1: the file ends inside a key line");
-    EXPECT_EQ(compileError(u"\xFEFF*a\r\nfirst\r\nsecond\r\n*"),
-              "subs.sub: line 4: the file ends inside a key line");
+    EXPECT_EQ(compileError(u"*a\nx\n*b c"), "subs.sub: line 3: the file ends inside a key line");
     EXPECT_EQ(compileError(u"*a\nx\n*" + std::u16string(128, u'k') + u"\n"),
-              "subs.sub: line 3: the key line is longer than 127 characters");
+              "subs.sub: line 3: the key is longer than 127 characters");
+    EXPECT_EQ(compileError(u"*" + std::u16string(128, u'k') + u" comment\n"),
+              "subs.sub: line 1: the key is longer than 127 characters");
     compileOk(u"*" + std::u16string(127, u'k') + u"\r\n"); // the carriage return does not count
+}
+
+// What the game can still use is kept: a key whose line runs long keeps its key, and a bare '*' at
+// the end of the file ends the keys instead of the compilation; each with a warning.
+TEST(SubtitleCompiler, KeepsWhatCanBeUsedWithAWarning) {
+    struct Case {
+        const char* what;
+        std::u16string source;
+        std::vector<std::string> keys; // found, with their texts' first unit
+        std::string warning;
+    };
+    const std::u16string comment(200, u'c');
+    const Case cases[] = {
+        {"a long key line",
+         u"*a\nA\n*hello.wav\t" + comment + u"\r\nHello\r\n",
+         {"a", "hello.wav"},
+         "subs.sub: line 3: the key line is longer than 127 characters; what follows the key is cut to fit"},
+        {"a bare star at the end",
+         u"\xFEFF*a\r\nA\r\n*hello.wav\r\nHello\r\n*",
+         {"a", "hello.wav"},
+         "subs.sub: line 5: the file ends with a '*' that starts no key; it is left out"},
+        {"a star and blanks at the end",
+         u"*a\nA\n*hello.wav\nHello\n* \t\r",
+         {"a", "hello.wav"},
+         "subs.sub: line 5: the file ends with a '*' that starts no key; it is left out"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> compiled;
+        std::string error;
+        std::vector<std::string> warnings;
+        ASSERT_TRUE(
+            SubtitleCompiler::compile(bytesOf(Utf16(c.source)), "subs.sub", compiled, error, &warnings))
+            << c.what << ": " << error;
+        EXPECT_EQ(warnings, std::vector<std::string>{c.warning}) << c.what;
+        auto table = SubtitleTable::Parse(compiled, error);
+        ASSERT_TRUE(table) << error;
+        EXPECT_EQ(table->keyCount(), int32_t(c.keys.size())) << c.what;
+        for (const std::string& key : c.keys) {
+            const char16_t* text = table->find(key);
+            ASSERT_NE(text, nullptr) << c.what << ": " << key;
+            EXPECT_EQ(text[0], char16_t(std::toupper(key[0]))) << c.what << ": " << key;
+        }
+        // The long line is cut to its field: the table decompiles to a source that compiles to it.
+        std::vector<uint8_t> again;
+        ASSERT_TRUE(SubtitleCompiler::compile(SubtitleCompiler::decompile(*table), "again", again, error));
+        EXPECT_EQ(again, compiled) << c.what;
+    }
 }
 
 TEST(SubtitleCompiler, DecompiledSourceCompilesToTheSameBytes) {

@@ -286,6 +286,48 @@ TEST_F(TiffImage, CutFilesGiveNothing) {
     }
 }
 
+// A few kilobytes whose strips all share one compressed strip can claim any size: the size tags alone
+// decide, before any strip is read, and a picture at the bounds still decodes.
+TEST_F(TiffImage, PicturesBeyondTheSizeBoundsAreRefusedFromTheirTags) {
+    struct SizeCase {
+        uint32_t width;
+        uint32_t height;
+        const char* refusal; // null: decodes
+    };
+    const SizeCase cases[] = {
+        {16384, 16384, "the picture is 16384 x 16384 pixels, larger than a picture may be"},
+        {16385, 1, "the picture is 16385 x 1 pixels"},
+        {1, 16385, "the picture is 1 x 16385 pixels"},
+        {4096, 4097, "the picture is 4096 x 4097 pixels"},
+        {4096, 4096, nullptr},
+        {16384, 1024, nullptr},
+    };
+    for (const SizeCase& c : cases) {
+        std::vector<uint8_t> bytes = test::MakeSharedStripTiff(c.width, c.height);
+        EXPECT_LT(bytes.size(), 20000u);
+        EntryFile file(bytes);
+        TiffDecodeResult result = DecodeTiff(file.entry());
+        if (c.refusal) {
+            EXPECT_FALSE(result.image) << c.width << " x " << c.height;
+            EXPECT_NE(result.error.find(c.refusal), std::string::npos) << result.error;
+            continue;
+        }
+        ASSERT_TRUE(result.image) << result.error;
+        EXPECT_EQ(result.image->width, int32_t(c.width));
+        EXPECT_EQ(result.image->height, int32_t(c.height));
+    }
+}
+
+// Within the size bounds, a layout whose decoding would need more memory than a picture may take is
+// refused before decoding: 4096 x 4096 pixels of 8 samples of 16 bits hold 256 MiB as stored.
+TEST_F(TiffImage, LayoutsThatNeedTooMuchMemoryAreRefusedBeforeDecoding) {
+    EntryFile file(test::MakeSharedStripTiff(4096, 4096, 8, 16));
+    TiffDecodeResult result = DecodeTiff(file.entry());
+    EXPECT_FALSE(result.image);
+    EXPECT_EQ(result.error,
+              "decoding the picture would take 384 MiB, more than the 256 MiB a picture may take");
+}
+
 TEST_F(TiffImage, SurfaceModeOnGivesADitheredSurfaceInTheScreenLayout) {
     TiffFixture s = fixture(4, PHOTOMETRIC_RGB, COMPRESSION_LZW);
     std::vector<uint8_t> samples = patternSamples(s);

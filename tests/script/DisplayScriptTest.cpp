@@ -161,22 +161,21 @@ TEST_F(DisplayScriptTest, ToolbarFunctionsWorkOnTheCurrentToolbar) {
     EXPECT_EQ(eval("engine.GetToolBound(-1)"), "1");
 }
 
-// A tool is an item of every toolbar, current or not, and the 201st is refused as a full list, with
-// nothing added.
-TEST_F(DisplayScriptTest, AddToolFillsEveryToolbarUpTo200Items) {
+// A tool is an item of every toolbar, current or not, past the 200th too.
+TEST_F(DisplayScriptTest, AddToolFillsEveryToolbarPast200Items) {
     auto* bar = new Toolbar(2, 1, 40, 40, 0, 0, "bar");
     ASSERT_TRUE(display.addToolbar(bar));
     eval("engine.SetToolbar('nobody')");
     ASSERT_EQ(display.currentToolbar(), nullptr);
     scripts.exec(module, "for n in range(200): engine.AddTool('t%d' % n, 'anim\\\\scene.MULT', 6)");
-    EXPECT_EQ(bar->itemCount(), Toolbar::kMaxItems);
+    EXPECT_EQ(bar->itemCount(), 200);
     const int32_t objects = display.ownCount();
     const int32_t animations = display.toolbarAnimationCount();
-    EXPECT_EQ(eval("engine.AddTool('extra', 'anim\\\\scene.MULT', 6)"),
-              "<error: engine.AddTool: a toolbar's list of tools holds 200 already>");
-    EXPECT_EQ(display.ownCount(), objects);
-    EXPECT_EQ(display.toolbarAnimationCount(), animations);
-    EXPECT_EQ(display.findObject("extra"), nullptr);
+    EXPECT_EQ(eval("engine.AddTool('extra', 'anim\\\\scene.MULT', 6)"), "None");
+    EXPECT_EQ(bar->itemCount(), 201);
+    EXPECT_EQ(display.ownCount(), objects + 1);
+    EXPECT_EQ(display.toolbarAnimationCount(), animations + 1);
+    EXPECT_EQ(bar->item(200), display.findObject("extra"));
 }
 
 TEST_F(DisplayScriptTest, DoScreenshotAnswersWhetherItShowedAThumbnail) {

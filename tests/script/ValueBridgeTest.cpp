@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <Python.h>
@@ -337,6 +339,33 @@ TEST_F(ScriptStateRoundTripTest, TheVariablesOfAModuleThatCannotBeImportedAreDro
     MemoryReader cut(counted(level) + integer(4) + counted("score") + integer(5));
     EXPECT_FALSE(scripts.host().LoadScriptState(cut.file()));
     EXPECT_EQ(scripts.repr(level, "score"), "9");
+}
+
+// A saved game names the modules whose variables it restores; only the game's own script modules
+// are imported on its word, never a module of the library or a file outside the game folder.
+TEST_F(ScriptStateRoundTripTest, OnlyTheGamesOwnModulesAreImported) {
+    const std::string level = UniqueModuleName("levelOwn");
+    scripts.loadModule(level, "score = 0\n");
+    // A file outside the game folder whose name says "level": importing it would run its code.
+    const std::filesystem::path outside =
+        scripts.gameDir().parent_path() / (UniqueModuleName("levelOutside") + ".py");
+    {
+        std::ofstream out(outside);
+        out << "import sys\nsys.levelOutsideRan = 1\n";
+    }
+    const std::string outsidePath = (outside.parent_path() / outside.stem()).string();
+    const char* const refused[] = {"colorsys", "xmllevel.dom", outsidePath.c_str(), "engine", "sys"};
+    for (const char* name : refused) {
+        MemoryReader reader(counted(name) + integer(1) + counted("score") + word(5) + //
+                            counted(level) + integer(7) + counted("score") + word(5) + word(0));
+        EXPECT_TRUE(scripts.host().LoadScriptState(reader.file())) << name;
+        EXPECT_EQ(scripts.repr(level, "score"), "7") << "the game's module after it is restored: " << name;
+        scripts.exec(level, "score = 0");
+    }
+    EXPECT_EQ(scripts.repr(level, "'colorsys' in __import__('sys').modules"), "False");
+    EXPECT_EQ(scripts.repr(level, "hasattr(__import__('sys'), 'levelOutsideRan')"), "False");
+    EXPECT_EQ(scripts.repr(level, "hasattr(__import__('sys'), 'score')"), "False");
+    std::filesystem::remove(outside);
 }
 
 TEST_F(ScriptStateRoundTripTest, AModuleThatFailsToReloadIsAScriptError) {

@@ -2,6 +2,7 @@
 
 #include "media/FrameCodes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
+#include <zlib.h>
 
 namespace qm::test {
 
@@ -188,6 +190,58 @@ ColourTable IndexColours() {
     for (uint16_t i = 0; i < ColourTable::kStoredColours; ++i)
         table.setColour(i, 0xFF000000u | i);
     return table;
+}
+
+std::vector<uint8_t> MakeSharedStripTiff(uint32_t width, uint32_t height, uint16_t samplesPerPixel,
+                                         uint16_t bitsPerSample) {
+    const uint64_t rowBytes = (uint64_t(width) * samplesPerPixel * bitsPerSample + 7) / 8;
+    const uint32_t rowsPerStrip = uint32_t(std::max<uint64_t>(1, (uint64_t(1) << 20) / rowBytes));
+    const uint32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
+    std::vector<uint8_t> zeros(size_t(rowsPerStrip * rowBytes), 0);
+    uLongf packedSize = compressBound(uLong(zeros.size()));
+    std::vector<uint8_t> packed(packedSize);
+    EXPECT_EQ(compress2(packed.data(), &packedSize, zeros.data(), uLong(zeros.size()), 9), Z_OK);
+    packed.resize(packedSize);
+
+    // The header, one directory of nine entries, the strip offsets and byte counts (held in the
+    // entries themselves for a single strip), then the one strip of data that every offset names.
+    const uint32_t arrayBytes = strips > 1 ? 4 * strips : 0;
+    const uint32_t offsetsAt = 8 + 2 + 9 * 12 + 4;
+    const uint32_t countsAt = offsetsAt + arrayBytes;
+    const uint32_t dataAt = countsAt + arrayBytes;
+    const uint32_t packedBytes = uint32_t(packed.size());
+    struct Tag {
+        uint16_t tag;
+        uint16_t type; // 3 short, 4 long
+        uint32_t count;
+        uint32_t value;
+    };
+    const Tag tags[] = {{TIFFTAG_IMAGEWIDTH, 4, 1, width},
+                        {TIFFTAG_IMAGELENGTH, 4, 1, height},
+                        {TIFFTAG_BITSPERSAMPLE, 3, 1, bitsPerSample},
+                        {TIFFTAG_COMPRESSION, 3, 1, COMPRESSION_ADOBE_DEFLATE},
+                        {TIFFTAG_PHOTOMETRIC, 3, 1, PHOTOMETRIC_MINISBLACK},
+                        {TIFFTAG_STRIPOFFSETS, 4, strips, strips > 1 ? offsetsAt : dataAt},
+                        {TIFFTAG_SAMPLESPERPIXEL, 3, 1, samplesPerPixel},
+                        {TIFFTAG_ROWSPERSTRIP, 4, 1, rowsPerStrip},
+                        {TIFFTAG_STRIPBYTECOUNTS, 4, strips, strips > 1 ? countsAt : packedBytes}};
+    std::vector<uint8_t> bytes = {'I', 'I', 42, 0, 8, 0, 0, 0, 9, 0};
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(v >> (8 * i)));
+    };
+    for (const Tag& t : tags) {
+        put32(uint32_t(t.tag) | uint32_t(t.type) << 16);
+        put32(t.count);
+        put32(t.value); // a short sits in the first two bytes, little-endian
+    }
+    put32(0); // no next directory
+    for (uint32_t i = 0; strips > 1 && i < strips; ++i)
+        put32(dataAt);
+    for (uint32_t i = 0; strips > 1 && i < strips; ++i)
+        put32(packedBytes);
+    bytes.insert(bytes.end(), packed.begin(), packed.end());
+    return bytes;
 }
 
 void PutInt32(std::vector<uint8_t>& bytes, size_t at, int32_t value) {

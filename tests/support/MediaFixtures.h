@@ -73,6 +73,12 @@ struct TiffFixture {
 // Writes the TIFF to a file and returns its bytes.
 std::vector<uint8_t> MakeTiff(const TiffFixture& fixture, const std::vector<uint8_t>& samples);
 
+// A grey TIFF (8-bit, one sample, unless told otherwise) of width x height pixels whose deflate strips
+// (1 MiB of zeros each, or less) all point at the same few compressed bytes: a picture that claims far
+// more than its file holds.
+std::vector<uint8_t> MakeSharedStripTiff(uint32_t width, uint32_t height, uint16_t samplesPerPixel = 1,
+                                         uint16_t bitsPerSample = 8);
+
 // Readable descriptions of animation records for fixtures.
 MultRecordSource Picture(std::string name, std::string number, int32_t width, int32_t height,
                          const std::vector<uint16_t>& colourIndices, float placeX = 0.0f,

@@ -149,7 +149,7 @@ TEST(QmMult, ExportBuildExportGivesTheSamePixelsAndRecords) {
     EXPECT_NE(info.out.find("alias \"quote\\\"and\\xE9\" \"\"  -> 3:0"), std::string::npos) << info.out;
 }
 
-TEST(QmMult, CheckAndExportStopAtTheFirstFault) {
+TEST(QmMult, DamagedFilesFailCheckExportAndInfo) {
     TempDir dir;
     MultWriteResult mult =
         test::MakeMult(roundTripColours(),
@@ -164,23 +164,66 @@ TEST(QmMult, CheckAndExportStopAtTheFirstFault) {
             << run.err;
     }
 
+    // Damage in the structure: check names the first fault; info lists what it can read, shows the
+    // damage where it meets it, and exits with status 1 too.
+    MultWriteResult two = test::MakeMult(
+        roundTripColours(), {{Picture("fine", "", 1, 1, {0})}, {Picture("next", "", 1, 1, {1})}});
     struct Damage {
         size_t at;
         int32_t value;
-        const char* fault;
+        const char* fault; // what check says
+        const char* shown; // the line info shows
     };
     const Damage damages[] = {
-        {mult.recordOffsets[0][0] + 52, 50, "chunk 1 record 0: the record's length is below 72 bytes"},
-        {0, -3, "chunk count -3: the chunk count is negative or more than the file can hold"},
+        {two.recordOffsets[0][0] + 52, 50, "chunk 1 record 0: the record's length is below 72 bytes",
+         "0  the record's length is below 72 bytes"},
+        {0, -3, "chunk count -3: the chunk count is negative or more than the file can hold",
+         "chunk count -3: the chunk count is negative or more than the file can hold"},
+        {two.chunkOffsets[1], 1 << 20, "chunk 2: the chunk goes past the end of the file",
+         "chunk 2: the chunk goes past the end of the file"},
+        {two.chunkOffsets[0] + 4, 9,
+         "chunk 1: the chunk's record count is negative or more than the chunk can hold",
+         "record count 9: the chunk's record count is negative or more than the chunk can hold"},
     };
     for (const Damage& d : damages) {
-        std::vector<uint8_t> bytes = mult.bytes;
+        std::vector<uint8_t> bytes = two.bytes;
         test::PutInt32(bytes, d.at, d.value);
         test::WriteFileBytes(dir / "damaged.MULT", bytes);
-        ToolRun run = runTool(dir, "check " + (dir / "damaged.MULT").string());
-        EXPECT_EQ(run.status, 1) << d.fault;
-        EXPECT_NE(run.err.find(d.fault), std::string::npos) << run.err;
+        ToolRun check = runTool(dir, "check " + (dir / "damaged.MULT").string());
+        EXPECT_EQ(check.status, 1) << d.fault;
+        EXPECT_NE(check.err.find(d.fault), std::string::npos) << check.err;
+        ToolRun info = runTool(dir, "info " + (dir / "damaged.MULT").string());
+        EXPECT_EQ(info.status, 1) << d.shown;
+        EXPECT_NE(info.out.find(d.shown), std::string::npos) << info.out;
+        EXPECT_NE(info.err.find("the file is damaged"), std::string::npos) << info.err;
     }
+}
+
+// Codes after a picture's last row are read past, as the game reads past them: a warning, once per
+// picture however many aliases lead to it, and the rows are exported.
+TEST(QmMult, CodesAfterTheLastRowAreAWarningOncePerPicture) {
+    TempDir dir;
+    std::vector<uint16_t> codes(300, MakePixelCode(1, 2)); // 20 rows of 30 pixels
+    codes.push_back(MakePixelCode(2, 1));
+    MultChunkSource aliases;
+    for (int i = 0; i < 2000; ++i)
+        aliases.push_back(Alias("again", std::to_string(i), 1, 0));
+    test::WriteFileBytes(
+        dir / "tail.MULT",
+        test::MakeMult(test::IndexColours(), {{test::PictureCodes("body", "", 30, 20, codes)}, aliases})
+            .bytes);
+
+    ToolRun check = runTool(dir, "check " + (dir / "tail.MULT").string());
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.err, "qm-mult: warning: " + (dir / "tail.MULT").string() +
+                             ": chunk 1 record 0: pixel codes follow the last row (the game ignores them)\n");
+    EXPECT_NE(check.out.find("ok, 2 chunks, 2001 records"), std::string::npos) << check.out;
+
+    ToolRun exported = runTool(dir, "export " + (dir / "tail.MULT").string() + " " + (dir / "out").string());
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    int width = 0, height = 0;
+    EXPECT_EQ(readPng((dir / "out" / "c0001-r000.png").string(), width, height),
+              std::vector<uint32_t>(600, 0xFF000001));
 }
 
 TEST(QmMult, BadCommandLinesAndSidecarsAreReported) {
@@ -201,6 +244,23 @@ TEST(QmMult, BadCommandLinesAndSidecarsAreReported) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("line 2: a record is a picture or an alias"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "out.MULT"));
+
+    // A size far beyond its picture's is a mismatch like any other, found before the size is used.
+    TempDir exported;
+    test::WriteFileBytes(exported / "one.MULT",
+                         test::MakeMult(roundTripColours(), {{Picture("dot", "", 1, 1, {0})}}).bytes);
+    ASSERT_EQ(
+        runTool(exported, "export " + (exported / "one.MULT").string() + " " + (exported / "f").string())
+            .status,
+        0);
+    std::string sidecar = readText(exported / "f" / "frames.txt");
+    sidecar.replace(sidecar.find("size 1 1"), 8, "size 2000000000 2000000000");
+    test::WriteFileBytes(exported / "f" / "frames.txt", std::vector<uint8_t>(sidecar.begin(), sidecar.end()));
+    ToolRun huge =
+        runTool(exported, "build " + (exported / "f").string() + " " + (exported / "huge.MULT").string());
+    EXPECT_EQ(huge.status, 1) << huge.err;
+    EXPECT_NE(huge.err.find("is 1x1, the record says 2000000000x2000000000"), std::string::npos) << huge.err;
+    EXPECT_FALSE(std::filesystem::exists(exported / "huge.MULT"));
 }
 
 } // namespace

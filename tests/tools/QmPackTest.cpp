@@ -127,6 +127,53 @@ TEST(QmPack, VerifyExplainsEveryFault) {
         << duplicate.err;
 }
 
+// A name that extract refuses to write fails verify too, and a damaged subtitles table fails extract
+// (after writing it as stored, with everything else).
+TEST(QmPack, VerifyAndExtractAgreeOnWhatCannotBeUnpacked) {
+    ScratchFolder scratch;
+    test::WriteTree(scratch / "Block0",
+                    {{"a.wav", "AAAA"}, {"sound/subtitres.sub", test::Utf16(u"*a\nx\n")}});
+    ASSERT_EQ(qmPack(scratch, {"build", "Block0", "b0.dat"}).status, 0);
+    const std::string good = test::ReadFile(scratch / "b0.dat");
+
+    std::string climbing = good;
+    climbing.replace(4, 7, std::string("..\\..\\x", 7));
+    test::WriteFile(scratch / "climbing.dat", climbing);
+    ToolRun verified = qmPack(scratch, {"verify", "climbing.dat"});
+    EXPECT_EQ(verified.status, 1);
+    EXPECT_NE(verified.err.find("entry 0 (..\\..\\x) cannot be extracted"), std::string::npos)
+        << verified.err;
+    ToolRun refused = qmPack(scratch, {"extract", "climbing.dat", "-o", "climbed"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("the entry name ..\\..\\x would leave climbed"), std::string::npos)
+        << refused.err;
+
+    // The subtitles table (entry 1) told that it holds 1000 keys.
+    std::string damaged = good;
+    const size_t table = size_t(uint8_t(good[4 + 92 + 80])) | size_t(uint8_t(good[4 + 92 + 81])) << 8;
+    damaged.replace(table, 4, std::string("\xE8\x03\0\0", 4));
+    test::WriteFile(scratch / "damaged.dat", damaged);
+    ToolRun extracted = qmPack(scratch, {"extract", "damaged.dat", "-o", "out"});
+    EXPECT_EQ(extracted.status, 1);
+    EXPECT_NE(extracted.err.find("sound\\subtitres.SUB: damaged subtitles"), std::string::npos)
+        << extracted.err;
+    EXPECT_EQ(test::ReadFile(scratch / "out/a.WAV"), "AAAA");
+    EXPECT_EQ(test::ReadFile(scratch / "out/sound/subtitres.SUB").substr(0, 4),
+              std::string("\xE8\x03\0\0", 4));
+    EXPECT_EQ(qmPack(scratch, {"verify", "damaged.dat"}).status, 1);
+}
+
+TEST(QmPack, BuildWarnsAboutASubtitlesSourceThatEndsInABareStar) {
+    ScratchFolder scratch;
+    test::WriteTree(scratch / "Block0", {{"subtitres.sub", test::Utf16(u"*a\nx\n*")}});
+    ToolRun built = qmPack(scratch, {"build", "Block0", "b0.dat"});
+    EXPECT_EQ(built.status, 0) << built.err;
+    EXPECT_NE(built.err.find("qm-pack: warning: "), std::string::npos) << built.err;
+    EXPECT_NE(built.err.find("subtitres.sub: line 3: the file ends with a '*' that starts no key"),
+              std::string::npos)
+        << built.err;
+}
+
 TEST(QmPack, VerifyWarnsAboutANameInTwoBlocks) {
     ScratchFolder scratch;
     test::WriteTree(scratch / "Block0", {{"same.wav", "0"}});

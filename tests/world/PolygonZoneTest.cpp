@@ -1,5 +1,6 @@
 #include "world/PassiveZone.h"
 
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -41,19 +42,27 @@ TEST(PassiveZone, PointsLevelWithAVertexAreCountedOnce) {
     EXPECT_FALSE(zone.HitTest(2, 8));
 }
 
-TEST(PassiveZone, APolygonTooLargeForItsArrayIsLeftEmpty) {
-    std::vector<int32_t> values(100, 0);
-    values[2] = 50;
-    values[4] = 50;
-    values[5] = 50;
-    values[7] = 50;
-    PassiveZone refused("big", values, 0, 1, true);
-    EXPECT_EQ(refused.valueCount(), 0);
-    EXPECT_FALSE(refused.HitTest(1, 1));
+// A polygon has as many values as the script gives (a fine outline takes hundreds), up to a bound
+// that only a damaged saved record would reach.
+TEST(PassiveZone, PolygonsOfAnySizeAreKept) {
+    // A 100-sided polygon around (500, 500), radius 100 (200 values).
+    std::vector<int32_t> values;
+    for (int k = 0; k < 100; ++k) {
+        const double angle = k * 2 * 3.14159265358979 / 100;
+        values.push_back(500 + int32_t(std::lround(100 * std::cos(angle))));
+        values.push_back(500 + int32_t(std::lround(100 * std::sin(angle))));
+    }
+    PassiveZone round("round", values, 0, 1, true);
+    EXPECT_EQ(round.valueCount(), 200);
+    EXPECT_TRUE(round.HitTest(500, 500));
+    EXPECT_TRUE(round.HitTest(590, 500));
+    EXPECT_FALSE(round.HitTest(640, 500));
+    EXPECT_FALSE(round.HitTest(575, 575)) << "outside, between two vertices";
 
-    values.resize(99);
-    PassiveZone kept("fits", values, 0, 1, true);
-    EXPECT_EQ(kept.valueCount(), 99);
+    std::vector<int32_t> huge(size_t(PassiveZone::kMaxValues) + 1, 0);
+    PassiveZone refused("huge", huge, 0, 1, true);
+    EXPECT_EQ(refused.valueCount(), 0);
+    EXPECT_FALSE(refused.HitTest(0, 0));
 }
 
 } // namespace

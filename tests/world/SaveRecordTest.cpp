@@ -125,6 +125,29 @@ std::vector<RecordCase> recordCases() {
                          [] { return std::make_unique<Toolbar>(); }, bytes.str(), true});
     }
     {
+        // Past 200 items the flag array has one flag per item.
+        Bytes bytes;
+        sprite(base(bytes.u32(5), "bar", Rect{}, 3, 0, 0), "anim\\bar.MULT", 1, 0, 1.0f);
+        bytes.zeros(229).text(std::string("\1", 1));
+        static std::vector<std::unique_ptr<StableObject>> tools;
+        for (int i = int(tools.size()); i < 230; ++i)
+            tools.push_back(std::make_unique<StableObject>(("t" + std::to_string(i)).c_str(), 0, 2, false));
+        auto withTools = [] {
+            auto object = std::make_unique<Toolbar>(3, 1, 40, 40, 0, 0, "bar");
+            for (const auto& tool : tools)
+                object->addItem(tool.get());
+            return object;
+        };
+        cases.push_back({"toolbar of 230 items",
+                         [withTools] {
+                             auto object = withTools();
+                             object->SetSprite("anim\\bar.MULT", 1, 0);
+                             object->setItemEnabled("t229", true);
+                             return object;
+                         },
+                         withTools, bytes.str(), true});
+    }
+    {
         Bytes bytes;
         base(bytes.u32(7), "exit", Rect{10, 20, 30, 40}, 9, 6, 1);
         cases.push_back({"active zone",
@@ -142,6 +165,19 @@ std::vector<RecordCase> recordCases() {
                              const std::vector<int32_t> triangle = {0, 0, 10, 0, 5, 8};
                              return std::make_unique<PassiveZone>("boat", triangle, 2, 4, true);
                          },
+                         [] { return std::make_unique<PassiveZone>(); }, bytes.str(), true});
+    }
+    {
+        Bytes bytes;
+        bytes.u32(8).u32(150);
+        std::vector<int32_t> values(150);
+        for (int32_t i = 0; i < 150; ++i) {
+            values[size_t(i)] = i * 7 - 500;
+            bytes.u32(values[size_t(i)]);
+        }
+        base(bytes, "reef", Rect{}, 4, 2, 1);
+        cases.push_back({"passive zone of 150 values",
+                         [values] { return std::make_unique<PassiveZone>("reef", values, 2, 4, true); },
                          [] { return std::make_unique<PassiveZone>(); }, bytes.str(), true});
     }
     {
@@ -205,12 +241,15 @@ TEST(SaveRecords, DamagedRecordsAreRefused) {
     ActiveZone zone;
     EXPECT_FALSE(loaded(zone, negative.str(), false));
 
-    Bytes tooMany;
-    tooMany.u32(100).zeros(400);
-    base(tooMany, "boat", Rect{}, 4, 2, 1);
-    PassiveZone polygon;
-    EXPECT_FALSE(loaded(polygon, tooMany.str(), false)) << "a polygon larger than its array";
-    EXPECT_EQ(polygon.valueCount(), 0);
+    // Polygon counts that no zone could have written, and a polygon cut short.
+    for (int64_t count :
+         {int64_t(-1), int64_t(PassiveZone::kMaxValues) + 1, int64_t(0x7FFFFFFF), int64_t(100)}) {
+        Bytes polygonRecord;
+        polygonRecord.u32(count).zeros(count == 100 ? 396 : 400);
+        PassiveZone polygon;
+        EXPECT_FALSE(loaded(polygon, polygonRecord.str(), false)) << count;
+        EXPECT_EQ(polygon.valueCount(), 0) << count;
+    }
 }
 
 TEST(SaveRecords, NamesAreCutAtTheirFields) {

@@ -129,15 +129,22 @@ TEST_F(ToolbarTest, WithoutACurrentToolbarTheFunctionsDoNothing) {
     EXPECT_EQ(display.currentToolbar(), toolbar);
 }
 
-TEST(Toolbar, HoldsAtMost200Items) {
+// The item list grows past 200; the flags follow their items when one is removed.
+TEST(Toolbar, ItemsGrowPast200) {
     Toolbar toolbar(4, 2, 10, 10, 0, 0, "bar");
     std::vector<std::unique_ptr<StableObject>> tools;
-    for (int32_t i = 0; i <= Toolbar::kMaxItems; ++i) {
-        tools.push_back(std::make_unique<StableObject>("tool", 0, 2, false));
-        EXPECT_EQ(toolbar.addItem(tools.back().get()), i < Toolbar::kMaxItems);
+    for (int32_t i = 0; i < 250; ++i) {
+        tools.push_back(std::make_unique<StableObject>(("t" + std::to_string(i)).c_str(), 0, 2, false));
+        EXPECT_TRUE(toolbar.addItem(tools.back().get())) << i;
     }
-    EXPECT_EQ(toolbar.itemCount(), Toolbar::kMaxItems);
+    EXPECT_EQ(toolbar.itemCount(), 250);
     EXPECT_FALSE(toolbar.addItem(tools.front().get())) << "an item is held once";
+    toolbar.setItemEnabled("t240", true);
+    toolbar.removeItem(tools[10].get());
+    EXPECT_EQ(toolbar.itemCount(), 249);
+    EXPECT_EQ(toolbar.item(239), tools[240].get());
+    EXPECT_TRUE(toolbar.itemEnabled(239));
+    EXPECT_FALSE(toolbar.itemEnabled(248));
 }
 
 } // namespace

@@ -82,30 +82,63 @@ std::string where(int32_t chunk, int32_t record) {
     return "chunk " + std::to_string(chunk) + " record " + std::to_string(record);
 }
 
-// The first fault of the file in file order, or an empty text when every record decodes.
-std::string firstFault(MultStream& stream) {
+// What reading every record found: the first fault in file order (empty when every record decodes),
+// and the oddities that the game reads past.
+struct FileReport {
+    std::string fault;
+    std::vector<std::string> warnings;
+};
+
+// Reads every record of the file as the game would draw it. Each picture is decoded once, however
+// many aliases lead to it.
+FileReport readEveryRecord(MultStream& stream) {
+    FileReport report;
     const int32_t chunks = stream.chunkCount();
-    if (chunks < 0)
-        return DescribeMultFault(MultFault::HeaderUnreadable);
-    if (MultFault fault = stream.headerFault(); fault != MultFault::None)
-        return "chunk count " + std::to_string(stream.storedChunkCount()) + ": " + DescribeMultFault(fault);
+    if (chunks < 0) {
+        report.fault = DescribeMultFault(MultFault::HeaderUnreadable);
+        return report;
+    }
+    if (MultFault fault = stream.headerFault(); fault != MultFault::None) {
+        report.fault =
+            "chunk count " + std::to_string(stream.storedChunkCount()) + ": " + DescribeMultFault(fault);
+        return report;
+    }
+    std::unordered_map<const FrameRecord*, FrameFault> decoded; // chunks stay loaded: records stay put
     std::vector<uint16_t> codes;
     for (int32_t k = 1; k <= chunks; ++k) {
-        if (MultFault fault = stream.chunkFault(k); fault != MultFault::None)
-            return "chunk " + std::to_string(k) + ": " + DescribeMultFault(fault);
+        if (MultFault fault = stream.chunkFault(k); fault != MultFault::None) {
+            report.fault = "chunk " + std::to_string(k) + ": " + DescribeMultFault(fault);
+            return report;
+        }
         for (int32_t n = 0; n < stream.recordCount(k); ++n) {
             RecordLookup lookup = stream.find(k, n);
             if (lookup.fault != MultFault::None) {
-                std::string text = where(k, n) + ": " + DescribeMultFault(lookup.fault);
+                report.fault = where(k, n) + ": " + DescribeMultFault(lookup.fault);
                 if (lookup.faultChunk != k || lookup.faultRecord != n)
-                    text += " (met at " + where(lookup.faultChunk, lookup.faultRecord) + ")";
-                return text;
+                    report.fault += " (met at " + where(lookup.faultChunk, lookup.faultRecord) + ")";
+                return report;
             }
-            if (FrameFault fault = FrameCache::DecodeAlone(*lookup.record, codes); fault != FrameFault::None)
-                return where(k, n) + ": " + DescribeFrameFault(fault);
+            auto [known, first] = decoded.try_emplace(lookup.record, FrameFault::None);
+            if (first) {
+                known->second = FrameCache::DecodeAlone(*lookup.record, codes);
+                // Where the picture itself lies (an alias leads there).
+                const std::string place = where(lookup.faultChunk, lookup.faultRecord);
+                if (known->second == FrameFault::TrailingCodes)
+                    report.warnings.push_back(place + ": " + DescribeFrameFault(known->second) +
+                                              " (the game ignores them)");
+            }
+            if (known->second != FrameFault::None && known->second != FrameFault::TrailingCodes) {
+                report.fault = where(k, n) + ": " + DescribeFrameFault(known->second);
+                return report;
+            }
         }
     }
-    return {};
+    return report;
+}
+
+void warn(const std::string& path, const std::vector<std::string>& warnings) {
+    for (const std::string& text : warnings)
+        std::fprintf(stderr, "qm-mult: warning: %s: %s\n", path.c_str(), text.c_str());
 }
 
 std::string formatPlacement(const PlacementValues& values) {
@@ -114,6 +147,7 @@ std::string formatPlacement(const PlacementValues& values) {
     return text;
 }
 
+// Lists what the file holds, as far as it can be read; exit status 1 when a part of it cannot be.
 int runInfo(const std::string& path) {
     MultFile file;
     std::string error;
@@ -127,21 +161,31 @@ int runInfo(const std::string& path) {
     for (uint16_t i = 0; i < ColourTable::kStoredColours; ++i)
         set += stream.colourTable()->colour(i) != 0;
     std::printf("%s: %d chunks, %d colours set\n", path.c_str(), chunks, set);
-    if (stream.headerFault() != MultFault::None)
+    bool damaged = false;
+    if (stream.headerFault() != MultFault::None) {
         std::printf("chunk count %d: %s\n", stream.storedChunkCount(),
                     DescribeMultFault(stream.headerFault()));
+        damaged = true;
+    }
     for (int32_t k = 1; k <= chunks; ++k) {
         const MultFault chunkFault = stream.chunkFault(k);
         if (chunkFault != MultFault::None && chunkFault != MultFault::RecordCountInvalid) {
             std::printf("chunk %d: %s\n", k, DescribeMultFault(chunkFault));
+            damaged = true;
             break;
         }
         std::printf("chunk %d at %lld: %d records\n", k, static_cast<long long>(stream.chunkOffset(k)),
                     stream.recordCount(k));
+        if (chunkFault == MultFault::RecordCountInvalid) {
+            std::printf("  record count %d: %s\n", stream.storedRecordCount(k),
+                        DescribeMultFault(chunkFault));
+            damaged = true;
+        }
         for (int32_t n = 0; n < stream.recordCount(k); ++n) {
             const FrameRecord* record = stream.storedRecord(k, n);
             if (!record) {
                 std::printf("  %d  %s\n", n, DescribeMultFault(stream.find(k, n).fault));
+                damaged = true;
                 continue;
             }
             std::printf("  %d  %s %s %s  ", n, record->isAlias() ? "alias" : "picture",
@@ -155,7 +199,9 @@ int runInfo(const std::string& path) {
                         record->length());
         }
     }
-    return 0;
+    if (damaged)
+        std::fprintf(stderr, "qm-mult: %s: the file is damaged (see above)\n", path.c_str());
+    return damaged ? 1 : 0;
 }
 
 int runCheck(const std::string& path) {
@@ -163,9 +209,10 @@ int runCheck(const std::string& path) {
     std::string error;
     if (!file.open(path, error))
         return failure(error);
-    std::string fault = firstFault(file.stream());
-    if (!fault.empty())
-        return failure(path + ": " + fault);
+    FileReport report = readEveryRecord(file.stream());
+    warn(path, report.warnings);
+    if (!report.fault.empty())
+        return failure(path + ": " + report.fault);
     int records = 0;
     for (int32_t k = 1; k <= file.stream().chunkCount(); ++k)
         records += file.stream().recordCount(k);
@@ -196,8 +243,10 @@ int runExport(const std::string& path, const std::string& folder) {
     if (!file.open(path, error))
         return failure(error);
     MultStream& stream = file.stream();
-    if (std::string fault = firstFault(stream); !fault.empty())
-        return failure(path + ": " + fault);
+    FileReport report = readEveryRecord(stream);
+    warn(path, report.warnings);
+    if (!report.fault.empty())
+        return failure(path + ": " + report.fault);
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec)
@@ -288,9 +337,13 @@ bool readPicture(const fs::path& png, const SidecarRecord& record, ColourIndexer
         return false;
     }
     bool good = argb->w == record.width && argb->h == record.height;
-    if (!good)
+    if (!good) {
+        // Checked before anything is reserved for the record's size, which may be anything.
         error = png.string() + " is " + std::to_string(argb->w) + "x" + std::to_string(argb->h) +
                 ", the record says " + std::to_string(record.width) + "x" + std::to_string(record.height);
+        SDL_FreeSurface(argb);
+        return false;
+    }
     indices.assign(size_t(record.width) * size_t(record.height), 0);
     for (int32_t y = 0; good && y < record.height; ++y) {
         const auto* row =

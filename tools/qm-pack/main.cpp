@@ -130,6 +130,8 @@ int commandBuild(const std::vector<std::string>& args) {
                      progress.filesDone, progress.fileCount, double(progress.bytesWritten) / 1e6);
     };
 
+    options.warning = [](const std::string& text) { warn(text); };
+
     std::string error;
     if (!BuildArchive(options, error))
         return failure("cannot build " + options.outputPath + ": " + error);
@@ -204,8 +206,11 @@ fs::path outputPathOf(const fs::path& dir, std::string_view name) {
     return path;
 }
 
+// Writes one entry below `dir`. False with `error` when it cannot be written; `damaged` is set when it
+// was written as stored because its contents are damaged (the extraction then fails as a whole, but
+// nothing of the archive is left out).
 bool extractEntry(const BlockArchive& archive, const DirectoryRecord& record, const fs::path& dir,
-                  std::string& error) {
+                  bool& damaged, std::string& error) {
     const std::string name(record.nameView());
     const fs::path target = outputPathOf(dir, name);
     if (target.empty()) {
@@ -224,7 +229,9 @@ bool extractEntry(const BlockArchive& archive, const DirectoryRecord& record, co
         std::string fault;
         std::unique_ptr<SubtitleTable> table = SubtitleTable::Parse(*bytes, fault);
         if (!table) {
-            warn(name + ": damaged subtitles (" + fault + "); written as stored");
+            std::fprintf(stderr, "qm-pack: %s: damaged subtitles (%s); written as stored\n", name.c_str(),
+                         fault.c_str());
+            damaged = true;
             break;
         }
         std::vector<uint8_t> source = SubtitleCompiler::decompile(*table);
@@ -293,11 +300,12 @@ int commandExtract(const std::vector<std::string>& args) {
             return failure(path + ": there is no entry named " + positional[i]);
         chosen.push_back(found);
     }
+    bool damaged = false;
     for (const DirectoryRecord* record : chosen) {
-        if (!extractEntry(archive, *record, dir, error))
+        if (!extractEntry(archive, *record, dir, damaged, error))
             return failure(path + ": " + error);
     }
-    return kExitOk;
+    return damaged ? kExitFailure : kExitOk;
 }
 
 // ---- verify ----
@@ -389,6 +397,10 @@ bool verifyArchive(const std::string& path, std::optional<int32_t> installedAs, 
     }
 
     for (size_t i = 0; i < records.size(); ++i) {
+        // The builder never makes such a name, and extract refuses it: the archive could not be unpacked.
+        if (outputPathOf(".", records[i].nameView()).empty())
+            faults.push_back(entryText(i) + " cannot be extracted: its name has an empty, \".\" or \"..\" "
+                                            "part, or a \"/\", and could lead out of the folder");
         const ResourceKind kind = ClassifyName(records[i].nameView());
         if (kind == ResourceKind::None) {
             warn(path + ": " + entryText(i) + " is of no resource kind; the game never fetches it");

@@ -76,6 +76,12 @@ class GameModuleFinder:
                     return path
         return None
 
+    def is_game_module(self, name):
+        """Whether ``name`` names one of the game's own modules: a plain module name (no package, no
+        path) that is no built-in or runtime module and has its file in the game folder."""
+        return (name.isidentifier() and name not in self._reserved
+                and self.locate(name) is not None)
+
     def invalidate_caches(self):
         pass
 

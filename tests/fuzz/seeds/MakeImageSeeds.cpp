@@ -1,6 +1,7 @@
 // Writes the seed corpora of the TiffImage and MultStream fuzz targets: small, valid files of every
-// layout the decoders take, and a few damaged ones. Run it from the repository's root after a change
-// to the formats:  build/tests/fuzz/MakeImageSeeds tests/fuzz/corpus
+// layout the decoders take, and a few damaged ones; and, beside the corpora, the regression inputs of
+// faults found in those decoders that are easier to read as a description than as bytes. Run it from
+// the repository's root after a change to the formats:  build/tests/fuzz/MakeImageSeeds tests/fuzz/corpus
 #include "media/FrameCodes.h"
 #include "media/MultWriter.h"
 #include "support/MediaFixtures.h"
@@ -130,10 +131,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: MakeImageSeeds CORPUS_FOLDER (tests/fuzz/corpus)\n");
         return 2;
     }
-    const std::filesystem::path corpus = argv[1];
+    std::filesystem::path corpus = argv[1];
+    if (!corpus.has_filename())
+        corpus = corpus.parent_path(); // "tests/fuzz/corpus/"
     std::filesystem::create_directories(corpus / "TiffImage");
     std::filesystem::create_directories(corpus / "MultStream");
     writeTiffSeeds(corpus / "TiffImage");
     writeMultSeeds(corpus / "MultStream");
+
+    // 3 KB that claim 16384 x 16384 grey pixels: once took 1.7 GB and 10 s before failing.
+    const std::filesystem::path regressions = corpus.parent_path() / "regressions";
+    std::filesystem::create_directories(regressions / "TiffImage");
+    WriteFileBytes(regressions / "TiffImage" / "shared-strips-16384.tif", MakeSharedStripTiff(16384, 16384));
     return 0;
 }

@@ -7,10 +7,8 @@ def Init():
             engine.AddPortal("p%d" % n, n, n)
         except RuntimeError, error:
             engine.Test(100 + n)
-    try:
-        engine.AddPassive("big", range(100), 0, 10, 1)
-    except ValueError:
-        engine.Test(200)
+    # A polygon takes as many values as it is given.
+    engine.AddPassive("big", range(100), 0, 10, 1)
     try:
         engine.AddPassive("notalist", (1, 2), 0, 10, 1)
     except TypeError:
