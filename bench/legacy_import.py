@@ -67,9 +67,9 @@ import quillmark_legacy
 
 def load(name, path, cache_dir):
     loader = quillmark_legacy.LegacyLoader(name, path, cache_dir)
-    module_spec = importlib.util.spec_from_file_location(name, path, loader=loader)
-    module = importlib.util.module_from_spec(module_spec)
-    module_spec.loader.exec_module(module)
+    found_module = importlib.util.spec_from_file_location(name, path, loader=loader)
+    module = importlib.util.module_from_spec(found_module)
+    found_module.loader.exec_module(module)
 
 
 path, first_path, cache_dir = sys.argv[2:5]

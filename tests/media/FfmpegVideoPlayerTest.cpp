@@ -53,9 +53,9 @@ protected:
         InstallSettings().clear();
     }
 
-    void makeMovie(const std::string& name, const MovieSpec& spec = {}) {
+    void makeMovie(const std::string& name, const MovieRecipe& recipe = {}) {
         std::string error;
-        if (!WriteMovie(movies / name, spec, error))
+        if (!WriteMovie(movies / name, recipe, error))
             ADD_FAILURE() << name << ": " << error;
     }
 
@@ -101,7 +101,7 @@ TEST_F(VideoPlayerTest, ALateMovieCatchesUpToTheNextKeyFrame) {
     };
     for (const Case c : {Case{1, 3}, Case{2, 4}, Case{3, 3}, Case{5, 5}}) {
         SCOPED_TRACE("a key frame every " + std::to_string(c.keyInterval));
-        makeMovie("late.avi", MovieSpec{.keyInterval = c.keyInterval});
+        makeMovie("late.avi", MovieRecipe{.keyInterval = c.keyInterval});
         auto player = makePlayer();
         ASSERT_TRUE(player->start("late.avi", kClock, scene.screen()));
         EXPECT_EQ(player->frameRate(), 250000);
@@ -126,7 +126,7 @@ TEST_F(VideoPlayerTest, ALateMovieCatchesUpToTheNextKeyFrame) {
 }
 
 TEST_F(VideoPlayerTest, EachFrameShowsWhenTheSoundReachesIt) {
-    makeMovie("clock.avi", MovieSpec{.keyInterval = 1});
+    makeMovie("clock.avi", MovieRecipe{.keyInterval = 1});
     auto player = makePlayer();
     ASSERT_TRUE(player->start("clock.avi", kClock, scene.screen()));
     ASSERT_TRUE(step(*player));
@@ -157,7 +157,7 @@ TEST_F(VideoPlayerTest, TheMovieEndsWithItsSoundOrItsLastPacket) {
     for (const Case c : {Case{"the sound ends first", kShortClock, 25, 200, 240},
                          Case{"the packets end first", kClock, 10, 260, 300}}) {
         SCOPED_TRACE(c.what);
-        makeMovie("end.avi", MovieSpec{.frames = c.frames, .keyInterval = 1});
+        makeMovie("end.avi", MovieRecipe{.frames = c.frames, .keyInterval = 1});
         auto player = makePlayer();
         ASSERT_TRUE(player->start("end.avi", c.sound, scene.screen()));
         uint32_t elapsed = 0;
@@ -195,7 +195,7 @@ TEST_F(VideoPlayerTest, StartPlaysItsClockOnceAtFullVolumeAndRefusesWhatItCannot
     RecordingSound recorded;
     g_sound = &recorded;
     makeMovie("good.avi");
-    makeMovie("talkie.avi", MovieSpec{.withAudio = true});
+    makeMovie("talkie.avi", MovieRecipe{.withAudio = true});
     WriteFile(movies / "text.avi", "not a movie at all");
 
     const std::string tooLong = std::string(300, 'a') + ".avi";
@@ -233,7 +233,7 @@ TEST_F(VideoPlayerTest, StartPlaysItsClockOnceAtFullVolumeAndRefusesWhatItCannot
 }
 
 TEST_F(VideoPlayerTest, TheHardwareOverlayFillsTheScreenElseTheMovieIsCentredOnBlack) {
-    makeMovie("small.avi", MovieSpec{.width = 160, .height = 96});
+    makeMovie("small.avi", MovieRecipe{.width = 160, .height = 96});
     const uint32_t grey = uint32_t(greyOf(MovieFrameLuma(0), false)) * 0x010101u;
     struct Case {
         bool hardware;
@@ -262,8 +262,8 @@ TEST_F(VideoPlayerTest, TheHardwareOverlayFillsTheScreenElseTheMovieIsCentredOnB
 }
 
 TEST_F(VideoPlayerTest, ALaterMovieOfAnotherSizeGetsANewOverlay) {
-    makeMovie("first.avi", MovieSpec{.width = 64, .height = 48});
-    makeMovie("second.avi", MovieSpec{.width = 96, .height = 70});
+    makeMovie("first.avi", MovieRecipe{.width = 64, .height = 48});
+    makeMovie("second.avi", MovieRecipe{.width = 96, .height = 70});
     auto player = makePlayer();
     ASSERT_TRUE(player->start("first.avi", kClock, scene.screen()));
     ASSERT_TRUE(step(*player));
@@ -295,7 +295,7 @@ TEST_F(VideoPlayerTest, OtherPixelFormatsAreConvertedAndFullRangeShowsWithItsOwn
     for (const Case c : {Case{"4:2:0, limited range", MovieCodec::Mpeg4, SDL_YUV_CONVERSION_AUTOMATIC, false},
                          Case{"4:2:2, full range", MovieCodec::Mjpeg, SDL_YUV_CONVERSION_JPEG, true}}) {
         SCOPED_TRACE(c.what);
-        makeMovie("format.avi", MovieSpec{.frames = 25, .keyInterval = 1, .codec = c.codec});
+        makeMovie("format.avi", MovieRecipe{.frames = 25, .keyInterval = 1, .codec = c.codec});
         auto player = makePlayer();
         ASSERT_TRUE(player->start("format.avi", kClock, scene.screen()));
         // Frame 20 is due at 700 ms of sound.
@@ -318,7 +318,7 @@ TEST_F(VideoPlayerTest, OtherPixelFormatsAreConvertedAndFullRangeShowsWithItsOwn
 }
 
 TEST_F(VideoPlayerTest, ClearingTheScreenBlacksItUnderAnOpenOverlayOnly) {
-    makeMovie("small.avi", MovieSpec{.width = 160, .height = 96});
+    makeMovie("small.avi", MovieRecipe{.width = 160, .height = 96});
     auto player = makePlayer(false);
     SDL_Surface* surface = scene.screen().surface();
     player->clearScreen();
@@ -336,7 +336,7 @@ TEST_F(VideoPlayerTest, ClearingTheScreenBlacksItUnderAnOpenOverlayOnly) {
 }
 
 TEST_F(VideoPlayerTest, ADamagedMovieEndsLikeAReadErrorWithoutACrash) {
-    makeMovie("whole.avi", MovieSpec{.frames = 25, .keyInterval = 5});
+    makeMovie("whole.avi", MovieRecipe{.frames = 25, .keyInterval = 5});
     const std::string whole = ReadFile(movies / "whole.avi");
     // The headers kept, the pictures' packets cut in the middle, or every seventh byte of them changed.
     const size_t packets = whole.find("movi");

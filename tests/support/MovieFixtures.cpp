@@ -62,8 +62,8 @@ struct MovieWriter {
         return status == AVERROR(EAGAIN) || status == AVERROR_EOF ? true : fail("encoding", status);
     }
 
-    bool openVideo(const MovieSpec& spec) {
-        const bool jpeg = spec.codec == MovieCodec::Mjpeg;
+    bool openVideo(const MovieRecipe& recipe) {
+        const bool jpeg = recipe.codec == MovieCodec::Mjpeg;
         const AVCodec* codec = avcodec_find_encoder(jpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_MPEG4);
         if (!codec)
             return fail("no encoder");
@@ -71,13 +71,13 @@ struct MovieWriter {
         videoStream = avformat_new_stream(format, nullptr);
         if (!video || !videoStream)
             return fail("out of memory");
-        video->width = spec.width;
-        video->height = spec.height;
-        video->time_base = AVRational{1, spec.fps};
-        video->framerate = AVRational{spec.fps, 1};
+        video->width = recipe.width;
+        video->height = recipe.height;
+        video->time_base = AVRational{1, recipe.fps};
+        video->framerate = AVRational{recipe.fps, 1};
         video->pix_fmt = jpeg ? AV_PIX_FMT_YUVJ422P : AV_PIX_FMT_YUV420P;
         video->color_range = jpeg ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
-        video->gop_size = spec.keyInterval;
+        video->gop_size = recipe.keyInterval;
         video->max_b_frames = 0;
         video->thread_count = 1;
         // A fine, fixed quantiser: flat pictures come back at their own brightness.
@@ -136,7 +136,7 @@ struct MovieWriter {
         return ok;
     }
 
-    bool write(const std::string& path, const MovieSpec& spec) {
+    bool write(const std::string& path, const MovieRecipe& recipe) {
         int status = avformat_alloc_output_context2(&format, nullptr, "avi", path.c_str());
         if (status < 0 || !format)
             return fail("no AVI muxer", status);
@@ -144,7 +144,7 @@ struct MovieWriter {
         picture = av_frame_alloc();
         if (!packet || !picture)
             return fail("out of memory");
-        if (!openVideo(spec) || (spec.withAudio && !openAudio()))
+        if (!openVideo(recipe) || (recipe.withAudio && !openAudio()))
             return false;
         status = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE);
         if (status < 0)
@@ -154,17 +154,17 @@ struct MovieWriter {
             return fail("the header", status);
 
         picture->format = video->pix_fmt;
-        picture->width = spec.width;
-        picture->height = spec.height;
+        picture->width = recipe.width;
+        picture->height = recipe.height;
         if (av_frame_get_buffer(picture, 0) < 0)
             return fail("out of memory");
-        const int chromaHeight = spec.codec == MovieCodec::Mjpeg ? spec.height : (spec.height + 1) / 2;
-        for (int32_t frame = 0; frame < spec.frames; ++frame) {
+        const int chromaHeight = recipe.codec == MovieCodec::Mjpeg ? recipe.height : (recipe.height + 1) / 2;
+        for (int32_t frame = 0; frame < recipe.frames; ++frame) {
             if (av_frame_make_writable(picture) < 0)
                 return fail("out of memory");
-            for (int y = 0; y < spec.height; ++y)
+            for (int y = 0; y < recipe.height; ++y)
                 std::memset(picture->data[0] + ptrdiff_t(y) * picture->linesize[0], MovieFrameLuma(frame),
-                            size_t(spec.width));
+                            size_t(recipe.width));
             for (int plane = 1; plane <= 2; ++plane) {
                 for (int y = 0; y < chromaHeight; ++y)
                     std::memset(picture->data[plane] + ptrdiff_t(y) * picture->linesize[plane], 128,
@@ -176,7 +176,7 @@ struct MovieWriter {
         }
         if (!encode(video, videoStream, nullptr))
             return false;
-        if (spec.withAudio && !writeSilence())
+        if (recipe.withAudio && !writeSilence())
             return false;
         status = av_write_trailer(format);
         return status < 0 ? fail("the trailer", status) : true;
@@ -193,9 +193,9 @@ int32_t MovieFrameOfLuma(int32_t luma) {
     return int32_t(std::lround(double(luma - kFirstLuma) / kLumaStep));
 }
 
-bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string& error) {
+bool WriteMovie(const std::string& path, const MovieRecipe& recipe, std::string& error) {
     MovieWriter writer;
-    const bool ok = writer.write(path, spec);
+    const bool ok = writer.write(path, recipe);
     error = writer.error;
     return ok;
 }

@@ -12,7 +12,7 @@ enum class MovieCodec {
     Mjpeg, // Motion JPEG in full-range 4:2:2: another pixel format, another matrix
 };
 
-struct MovieSpec {
+struct MovieRecipe {
     int32_t width = 64;
     int32_t height = 48;
     int32_t fps = 25;
@@ -27,6 +27,6 @@ uint8_t MovieFrameLuma(int32_t frame);
 int32_t MovieFrameOfLuma(int32_t luma);
 
 // Writes an AVI file; false with a reason when the encoder or the muxer refuses.
-bool WriteMovie(const std::string& path, const MovieSpec& spec, std::string& error);
+bool WriteMovie(const std::string& path, const MovieRecipe& recipe, std::string& error);
 
 } // namespace qm::test

@@ -33,7 +33,7 @@ class EmbeddedImporter:
         is_package, relative, _ = entry
         return ModuleSpec(fullname, self, origin=PATH_PREFIX + relative, is_package=is_package)
 
-    def create_module(self, module_spec):
+    def create_module(self, found_module):
         return None
 
     def exec_module(self, module):

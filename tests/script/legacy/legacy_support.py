@@ -23,11 +23,11 @@ PACKAGE_DIR = os.path.join(PYTHON_DIR, "quillmark_legacy")
 
 def load_legacy(name, path, cache_dir):
     """Imports path as module name through the loader's importlib protocol."""
-    module_spec = importlib.util.spec_from_file_location(name, path, loader=LegacyLoader(name, path, cache_dir))
-    module = importlib.util.module_from_spec(module_spec)
+    found_module = importlib.util.spec_from_file_location(name, path, loader=LegacyLoader(name, path, cache_dir))
+    module = importlib.util.module_from_spec(found_module)
     sys.modules[name] = module
     try:
-        module_spec.loader.exec_module(module)
+        found_module.loader.exec_module(module)
     except BaseException:
         del sys.modules[name]
         raise

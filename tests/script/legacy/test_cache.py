@@ -30,10 +30,10 @@ import quillmark_legacy, quillmark_legacy.cache
 if version:
     quillmark_legacy.cache.TRANSLATOR_VERSION = version.encode()
 loader = quillmark_legacy.LegacyLoader(name, path, cache_dir or None)
-module_spec = importlib.util.spec_from_file_location(name, path, loader=loader)
-module = importlib.util.module_from_spec(module_spec)
+found_module = importlib.util.spec_from_file_location(name, path, loader=loader)
+module = importlib.util.module_from_spec(found_module)
 sys.stdout = io.StringIO()
-module_spec.loader.exec_module(module)
+found_module.loader.exec_module(module)
 output, sys.stdout = sys.stdout.getvalue(), sys.__stdout__
 translated = "quillmark_legacy.translator" in sys.modules or any(m.startswith("fissix") for m in sys.modules)
 print(json.dumps({"translated": translated, "output": output,

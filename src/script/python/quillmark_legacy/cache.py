@@ -47,11 +47,11 @@ def _fissix_version():
     """The version that the fissix package on the path declares, read from its __version__.py."""
     from importlib.machinery import PathFinder
 
-    module_spec = PathFinder.find_spec("fissix")
-    if module_spec is None or not module_spec.submodule_search_locations:
+    found_module = PathFinder.find_spec("fissix")
+    if found_module is None or not found_module.submodule_search_locations:
         return b"missing"
     try:
-        with open(os.path.join(module_spec.submodule_search_locations[0], "__version__.py"), "rb") as handle:
+        with open(os.path.join(found_module.submodule_search_locations[0], "__version__.py"), "rb") as handle:
             data = handle.read()
     except OSError:
         return b"unknown"
@@ -71,8 +71,8 @@ def _sources_digest():
     digest = blake2b(digest_size=16)
     for name in _TRANSLATION_MODULES:
         try:
-            module_spec = find_spec(_PACKAGE + "." + name)
-            source = module_spec.loader.get_data(module_spec.origin)
+            found_module = find_spec(_PACKAGE + "." + name)
+            source = found_module.loader.get_data(found_module.origin)
         except (AttributeError, ImportError, OSError):
             return b"unknown"
         digest.update(b"%s %d\0" % (name.encode(), len(source)))

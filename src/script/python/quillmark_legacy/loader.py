@@ -73,7 +73,7 @@ class LegacyLoader:
 
     # --- importlib's loader protocol ---------------------------------------------------------
 
-    def create_module(self, module_spec):
+    def create_module(self, found_module):
         return None
 
     def is_package(self, fullname):
