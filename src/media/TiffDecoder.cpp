@@ -68,6 +68,11 @@ struct TiffCloser {
 };
 using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
+// A picture keeps at most its first four samples a pixel: colour and alpha, or grey, alpha and two
+// more. Nothing reads further, and a file of a few hundred bytes that claims thousands of samples a
+// pixel would otherwise have every one of them widened into memory.
+constexpr int32_t kKeptSamples = 4;
+
 struct Layout {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -166,7 +171,8 @@ bool readStoredRows(TIFF* tiff, const Layout& layout, uint8_t* rows, uint64_t ro
     return true;
 }
 
-// Stored rows of 1, 2, 4 or 16-bit samples, or of palette indices, to 8-bit samples.
+// Stored rows of 1, 2, 4 or 16-bit samples, or of palette indices, to 8-bit samples; a pixel keeps
+// its first `outSamples` samples (all of them, unless it has more than a picture keeps).
 bool widenRows(TIFF* tiff, const Layout& layout, const uint8_t* stored, uint64_t storedRowBytes, uint8_t* out,
                int32_t outSamples, PaletteSamples paletteSamples, std::string& error) {
     const uint16_t* palette[3] = {nullptr, nullptr, nullptr};
@@ -192,14 +198,15 @@ bool widenRows(TIFF* tiff, const Layout& layout, const uint8_t* stored, uint64_t
     }
 
     const uint32_t bits = layout.bitsPerSample;
-    const uint32_t samples = layout.samplesPerPixel;
+    const uint32_t kept = std::min<uint32_t>(layout.samplesPerPixel, uint32_t(outSamples));
+    const uint64_t skippedBits = uint64_t(layout.samplesPerPixel - kept) * bits;
     const uint32_t maximum = (1u << bits) - 1;
     for (uint32_t row = 0; row < layout.height; ++row) {
         const uint8_t* in = stored + row * storedRowBytes;
         uint8_t* o = out + uint64_t(row) * layout.width * uint32_t(outSamples);
         uint64_t bit = 0;
-        for (uint32_t x = 0; x < layout.width; ++x) {
-            for (uint32_t s = 0; s < samples; ++s, bit += bits) {
+        for (uint32_t x = 0; x < layout.width; ++x, bit += skippedBits) {
+            for (uint32_t s = 0; s < kept; ++s, bit += bits) {
                 uint32_t value;
                 if (bits == 16) {
                     uint16_t wide;
@@ -323,12 +330,15 @@ TiffDecodeResult DecodeTiff(const ArchiveEntry& entry, PaletteSamples paletteSam
 
     const bool isPalette = layout.photometric == PHOTOMETRIC_PALETTE;
     const bool indices = isPalette && paletteSamples == PaletteSamples::Indices;
-    const int32_t outSamples = isPalette && !indices ? 3 : layout.samplesPerPixel;
+    const int32_t outSamples =
+        isPalette && !indices ? 3 : std::min<int32_t>(layout.samplesPerPixel, kKeptSamples);
     const uint64_t outBytes = uint64_t(layout.width) * layout.height * uint64_t(outSamples);
     const uint64_t storedRowBytes =
         (uint64_t(layout.width) * layout.samplesPerPixel * layout.bitsPerSample + 7) / 8;
-    // Rows that are widened to 8-bit samples are read whole first, beside the samples.
-    const bool widened = layout.bitsPerSample != 8 || (isPalette && !indices);
+    // Rows that are widened to 8-bit samples, or lose samples, are read whole first, beside the
+    // samples.
+    const bool widened =
+        layout.bitsPerSample != 8 || (isPalette && !indices) || layout.samplesPerPixel > kKeptSamples;
     const uint64_t planned = outBytes + (widened ? storedRowBytes * layout.height : 0);
     if (planned > uint64_t(kMaxTiffBytes))
         return failure(tooMuchMemory(planned));
@@ -345,7 +355,7 @@ TiffDecodeResult DecodeTiff(const ArchiveEntry& entry, PaletteSamples paletteSam
     if (!image.samples)
         return failure("not enough memory for the picture");
     std::string error;
-    if (layout.bitsPerSample == 8 && (!isPalette || indices)) {
+    if (!widened) {
         if (!readStoredRows(tiff.get(), layout, image.samples.get(), storedRowBytes, error))
             return failure(error);
     } else {

@@ -214,6 +214,17 @@ INSTANTIATE_TEST_SUITE_P(
             "2-bit grey", small(4, 1, 1, 2, PHOTOMETRIC_MINISBLACK), {0b00011011}, 1, {0, 85, 170, 255}},
         ConvertedCase{"8-bit palette", palette(8), {1, 2, 255}, 3, {0xFF, 0, 0, 0, 0x80, 0x12, 0, 0, 0xFF}},
         ConvertedCase{"4-bit palette", palette(4), {0x12, 0xF0}, 3, {0xFF, 0, 0, 0, 0x80, 0x12, 0, 0, 0xFF}},
+        // Samples past the fourth are no colour: they are left out, at every depth.
+        ConvertedCase{"RGB with three extra samples keeps four",
+                      small(2, 1, 6, 8, PHOTOMETRIC_RGB),
+                      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+                      4,
+                      {1, 2, 3, 4, 7, 8, 9, 10}},
+        ConvertedCase{"1-bit grey with five extra samples keeps four",
+                      small(2, 1, 6, 1, PHOTOMETRIC_MINISBLACK),
+                      {0b10110101, 0b00100000},
+                      4,
+                      {255, 0, 255, 255, 0, 255, 0, 0}},
         ConvertedCase{"separate planes",
                       separatePlanes(),
                       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
@@ -319,13 +330,14 @@ TEST_F(TiffImage, PicturesBeyondTheSizeBoundsAreRefusedFromTheirTags) {
 }
 
 // Within the size bounds, a layout whose decoding would need more memory than a picture may take is
-// refused before decoding: 4096 x 4096 pixels of 8 samples of 16 bits hold 256 MiB as stored.
+// refused before decoding: 4096 x 4096 pixels of 8 samples of 16 bits hold 256 MiB as stored, and
+// the four samples a pixel keeps take 64 MiB more.
 TEST_F(TiffImage, LayoutsThatNeedTooMuchMemoryAreRefusedBeforeDecoding) {
     EntryFile file(test::MakeSharedStripTiff(4096, 4096, 8, 16));
     TiffDecodeResult result = DecodeTiff(file.entry());
     EXPECT_FALSE(result.image);
     EXPECT_EQ(result.error,
-              "decoding the picture would take 384 MiB, more than the 256 MiB a picture may take");
+              "decoding the picture would take 320 MiB, more than the 256 MiB a picture may take");
 }
 
 TEST_F(TiffImage, SurfaceModeOnGivesADitheredSurfaceInTheScreenLayout) {
