@@ -73,6 +73,8 @@ for name in "${targets[@]}"; do
     # finding or a failure to run, which the log explains.
     if [ "$status" -ne 0 ] && [ "$status" -ne 72 ]; then
         ending="it stopped with status $status (see the log)"
+    elif [ "$cpu" -lt "$seconds" ]; then
+        ending="it was stopped before its time (by hand, or at its limit of wall time)"
     fi
     after=$(find "$findings" -type f | wc -l)
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
